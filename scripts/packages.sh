@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The one list of Debian packages the project needs to build, test and run.
+# Sourced by scripts/run and scripts/test; installs only what is missing.
+set -euo pipefail
+
+KV_PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev qt6-image-formats-plugins
+    libgl-dev libxkbcommon-dev
+    libbz2-dev libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth fonts-liberation
+    libreoffice-writer-nogui
+    python3 python3-docx python3-pil
+    imagemagick
+)
+
+kv_install_packages() {
+    local missing=()
+    local p
+    for p in "${KV_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+kv_build() {
+    local root
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$root/build" -j "$(nproc)"
+}

@@ -1,0 +1,72 @@
+#include "core/number.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace kv::core {
+
+Number readNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    const std::size_t start = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        ++i;
+    }
+    const std::size_t digitsStart = i;
+    bool any = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        any = true;
+        ++i;
+    }
+    Number n;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++n.decimals;
+            any = true;
+            ++i;
+        }
+    }
+    if (!any) {
+        return {};
+    }
+    // from_chars is locale-independent; it takes neither a "+" nor a bare "." before digits.
+    std::string span(text.substr(digitsStart, i - digitsStart));
+    if (span.front() == '.') {
+        span.insert(span.begin(), '0');
+    }
+    if (span.back() == '.') {
+        span.pop_back();
+    }
+    double value = 0;
+    std::from_chars(span.data(), span.data() + span.size(), value);
+    n.value = text[start] == '-' ? -value : value;
+    return n;
+}
+
+double roundHalfAway(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double x = value * scale;
+    // A tiny nudge away from zero keeps written halves such as 2.675 from falling short by binary error.
+    const double r = std::round(x + std::copysign(1e-9 * std::max(1.0, std::fabs(x)), x));
+    return r / scale;
+}
+
+std::string writeNumber(double value, int decimals) {
+    if (decimals < 0) {
+        decimals = 0;
+    }
+    double r = roundHalfAway(value, decimals);
+    if (r == 0) {
+        r = 0; // no "-0"
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+    return buf;
+}
+
+} // namespace kv::core

@@ -1,0 +1,69 @@
+#pragma once
+// The program's named global state: process-wide values created by start-up, by the authoring window and
+// by the player's start. It lives in this one struct; routines read and write it through state().
+// Texts are Windows-1251; paths are Windows-1251 texts that end without a separator unless noted.
+
+#include "core/colors.h"
+#include "core/random.h"
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kv::core {
+
+class Dialogs;
+
+struct GlobalState {
+    // ---- start-up ----
+    std::string FILESTARTFULL; // full path of the running executable
+    std::string FILESTART;     // its file name
+    std::string PATHAPP;       // the current folder at start
+    std::string PATHTMP;       // private scratch folder, ends with the separator
+    std::string CNAMEAPP = "Kvarton-QZ";
+    std::string CVER = "3.5";
+    std::string TYPEPROG = "KV";
+    std::string FORMATTEST = "pk10~htmdb";
+    std::array<ColorScheme, 9> ACOLORSTEST = kColorSchemes;
+    ColorScheme ACLR = kColorSchemes[0];
+    double KW = 1.28;
+    double KH = 1.28;
+    int FONT8 = 10, FONT9 = 11, FONT10 = 12, FONT11 = 14, FONT12 = 15, FONT14 = 17, FONT16 = 20;
+    int NSCRWIDTH = 1024;
+    int NSCRHEIGHT = 768;
+    bool errorLog = false;       // the error-log switch of the command line
+    bool detailedErrors = false; // detailed error reports, switched on with the log
+
+    // ---- authoring ----
+    std::string PATHRESULT; // output folder, ends with the separator
+    std::string CFILETEST;
+    std::string CFILEPROT;
+    std::string CFILEZIP;
+    std::string projectFolder; // fourth element of APROJECTS: where media files are looked for; ends with the separator
+
+    // ---- player ----
+    std::string PARTEST; // first argument, trimmed and upper-cased
+    bool PRTONLYF = false;
+    std::string NAMETEST;
+    std::string CSECTION;
+    int KOLQUEALL = 0;
+    std::string TEXTTEST;
+    std::string CPROCBALL;
+    std::vector<std::pair<double, std::string>> ARESULT;
+    std::string CZAGHTML;
+    std::string CHTMLHEAD;
+    std::string CHTMLBODY;
+    std::string CHTMLEND;
+
+    // ---- services ----
+    Random rng;
+    Dialogs* dialogs = nullptr; // installed by the program; console output when null
+};
+
+GlobalState& state();
+
+// Scale factors and font sizes from a screen-size setting (1..5; anything else counts as 1).
+void SETSCREEN(int sizeScr);
+
+} // namespace kv::core

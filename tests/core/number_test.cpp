@@ -1,0 +1,41 @@
+#include "core/number.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv::core;
+
+TEST(Number, ReadingRemembersDecimalPlaces) {
+    struct Case {
+        const char* text;
+        double value;
+        int decimals;
+    };
+    const Case cases[] = {
+        {"12", 12, 0},  {"  2.50abc", 2.5, 2}, {"-3.125", -3.125, 3}, {"+7", 7, 0},  {"abc", 0, 0},         {"", 0, 0},
+        {".5", 0.5, 1}, {"12.", 12, 0},        {"-", 0, 0},           {"1e5", 1, 0}, {"90=Отлично", 90, 0},
+    };
+    for (const auto& c : cases) {
+        const Number n = readNumber(c.text);
+        EXPECT_DOUBLE_EQ(n.value, c.value) << c.text;
+        EXPECT_EQ(n.decimals, c.decimals) << c.text;
+    }
+}
+
+TEST(Number, Writing) {
+    EXPECT_EQ(writeNumber(readNumber("2.50")), "2.50");
+    EXPECT_EQ(writeNumber(3.14159, 2), "3.14");
+    EXPECT_EQ(writeNumber(-0.001, 2), "0.00");
+    EXPECT_EQ(writeNumber(42), "42");
+}
+
+TEST(Number, RoundHalfAwayFromZero) {
+    EXPECT_EQ(roundHalfAway(2.5), 3);
+    EXPECT_EQ(roundHalfAway(-2.5), -3);
+    EXPECT_EQ(roundHalfAway(2.49), 2);
+    EXPECT_DOUBLE_EQ(roundHalfAway(2.675, 2), 2.68);
+}
+
+TEST(Number, DivisionByZeroYieldsZero) {
+    EXPECT_EQ(divide(5, 0), 0);
+    EXPECT_EQ(divide(6, 3), 2);
+}
