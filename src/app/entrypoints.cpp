@@ -1,0 +1,38 @@
+#include "app/entrypoints.h"
+
+#include "core/cp1251.h"
+#include "core/state.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace kv::app {
+
+namespace {
+// A plain window that stands in while a mode has no window of its own yet.
+void showModeWindow(const QString& title, const QString& text) {
+    QWidget w;
+    w.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&w);
+    layout->addWidget(new QLabel(text, &w));
+    w.resize(420, 120);
+    w.show();
+    QApplication::exec();
+}
+
+QString qs(std::string_view cp1251) { return QString::fromStdString(core::toUtf8(cp1251)); }
+} // namespace
+
+void CREATETEST() {
+    const auto& g = core::state();
+    showModeWindow(qs(g.CNAMEAPP + "  v." + g.CVER), qs("Создание тестирующих программ"_w));
+}
+
+void RUNTEST(const std::string& firstArg) {
+    (void)firstArg;
+    showModeWindow(qs(core::state().FILESTART), qs("Тестирование"_w));
+}
+
+} // namespace kv::app

@@ -1,0 +1,149 @@
+#include "app/startup.h"
+
+#include "app/entrypoints.h"
+#include "app/errorlog.h"
+#include "core/cp1251.h"
+#include "core/fileio.h"
+#include "core/state.h"
+#include "core/text.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv::app {
+
+namespace {
+
+QString qs(std::string_view cp1251) { return QString::fromStdString(core::toUtf8(cp1251)); }
+std::string cp(const QString& s) { return core::fromUtf8(s.toStdString()); }
+
+} // namespace
+
+bool isAuthoringName(std::string_view fileStart) {
+    const std::string_view suffix = core::exeSuffix();
+    if (suffix.empty()) {
+        return fileStart == "Kvarton";
+    }
+    return core::startsWith(fileStart, std::string("Kvarton") + std::string(suffix));
+}
+
+bool wantsErrorLog(std::string_view firstArg) { return firstArg.find_first_of("dD") != std::string_view::npos; }
+
+std::string instanceLockName(std::string_view exePath) {
+    std::string name(exePath);
+    for (char& c : name) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    constexpr std::size_t kMax = 200; // well below the usual 255-byte limit of a file name
+    if (name.size() > kMax) {
+        const QByteArray hash =
+            QCryptographicHash::hash(QByteArray(exePath.data(), qsizetype(exePath.size())), QCryptographicHash::Sha1)
+                .toHex();
+        name = name.substr(0, 60) + "_" + hash.toStdString() + "_" + name.substr(name.size() - 60);
+    }
+    return name + ".lock";
+}
+
+std::unique_ptr<QLockFile> acquireInstanceLock(std::string_view exePath) {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) {
+        dir = QDir::tempPath();
+    }
+    auto lock = std::make_unique<QLockFile>(dir + "/" + QString::fromStdString(instanceLockName(exePath)));
+    lock->setStaleLockTime(0); // only a live holder counts; a lock left by a crash is taken over
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError) {
+            return nullptr;
+        }
+        // The lock file cannot be written at all: run without the single-instance guard rather than not at all.
+    }
+    return lock;
+}
+
+std::string createScratchFolder(std::string_view tempRoot) {
+    std::string root(tempRoot);
+    while (root.size() > 1 && root.back() == '/') {
+        root.pop_back();
+    }
+    const std::string shared = root + "/kvts";
+    // The shared parent works like /tmp itself: anyone may create an entry, nobody may remove another's.
+    if (::mkdir(core::toUtf8(shared).c_str(), 01777) == 0) {
+        ::chmod(core::toUtf8(shared).c_str(), 01777);
+    }
+    for (const std::string& pattern : {shared + "/XXXXXX", root + "/kvts-XXXXXX"}) {
+        std::string buf = core::toUtf8(pattern);
+        if (::mkdtemp(buf.data()) != nullptr) { // mode 0700, unique
+            return core::fromUtf8(buf) + "/";
+        }
+    }
+    return {};
+}
+
+void removeScratchFolderIfEmpty(std::string_view path) {
+    if (!path.empty()) {
+        ::rmdir(core::toUtf8(path).c_str()); // fails, as wanted, when the folder still holds files
+    }
+}
+
+int MAIN(int argc, char** argv) {
+    QApplication app(argc, argv);
+    core::GlobalState& g = core::state();
+    const std::string firstArg = argc > 1 ? core::fromUtf8(argv[1]) : std::string();
+
+    // Single running instance per executable path.
+    g.FILESTARTFULL = cp(QCoreApplication::applicationFilePath());
+    g.FILESTART = core::fileNameOf(g.FILESTARTFULL);
+    const std::unique_ptr<QLockFile> lock = acquireInstanceLock(g.FILESTARTFULL);
+    if (!lock) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Stop"), QStringLiteral("Program Already Running"),
+                        QMessageBox::Ok);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+        return 1;
+    }
+
+    g.errorLog = false;
+    g.detailedErrors = false;
+
+    // Global state and the scratch folder.
+    g.PATHAPP = cp(QDir::currentPath());
+    g.PATHTMP = createScratchFolder(cp(QDir::tempPath()));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        g.NSCRWIDTH = screen->geometry().width();
+        g.NSCRHEIGHT = screen->geometry().height();
+    }
+
+    if (wantsErrorLog(firstArg)) {
+        g.errorLog = true;
+        g.detailedErrors = true;
+        QMessageBox box(QMessageBox::Information, qs("Внимание"_w),
+                        qs("Ведется запись журнала ошибок \"ErrorLog.htm\""_w), QMessageBox::Ok);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+    }
+    installErrorHandlers();
+
+    if (isAuthoringName(g.FILESTART)) {
+        CREATETEST();
+    } else {
+        RUNTEST(firstArg);
+    }
+
+    removeScratchFolderIfEmpty(g.PATHTMP);
+    return 0;
+}
+
+} // namespace kv::app
