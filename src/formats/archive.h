@@ -1,0 +1,61 @@
+#pragma once
+// The container archive that carries a test: an 8-character decimal header with the descriptor's length,
+// the descriptor ("CMNT#c^" then "name#size^" per entry), the comment, then the entries' bytes back to back.
+// Numbers are decimal text; there are no binary integers, checksums or end marker.
+// Results are "0" or a bzip2 result code as decimal text. All strings are binary-safe byte strings.
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::formats {
+
+// One record of the entry table; the comment is the first record, named "CMNT".
+struct ArhEntry {
+    std::string name;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+};
+
+// Writes the archive CFILEARH from AITEMS (file paths, or in-memory items "~" + name padded to 19 characters
+// + data), compressing each entry with bzip2 when LBZIP is true. An omitted comment is stored as one blank.
+std::string CREATEARHFILE(std::string_view CFILEARH, const std::vector<std::string>& AITEMS, bool LBZIP = false,
+                          std::optional<std::string_view> CCMNT = std::nullopt);
+
+// The archive's comment (empty when the file is not a readable archive).
+std::string FILEFROMARH(std::string_view CFILEARH);
+
+// What an extraction left out because the entry's name was not a plain file name.
+struct ExtractReport {
+    std::vector<std::string> skippedNames;
+};
+
+// Writes the entries named in ANAMES (every entry but the comment when omitted) to CFOLDER + name.
+// An entry whose name is not a plain file name (see isSafeEntryName) is never written; it is listed in
+// report when one is given. Returns "0" or the bzip2 code of the first failed decompression.
+std::string FILEFROMARH(std::string_view CFILEARH, const std::optional<std::vector<std::string>>& ANAMES,
+                        bool LBZIP = false, std::string_view CFOLDER = {}, ExtractReport* report = nullptr);
+
+// The data of the entry CENTRY (empty when there is none), or the bzip2 code as text when decompression fails.
+std::string STRFROMARH(std::string_view CFILEARH, std::string_view CENTRY, bool LBZIP = false);
+
+// Names of all entries but the comment, in descriptor order.
+std::vector<std::string> LISTFILEARH(std::string_view CFILEARH);
+
+// The entry table of an open archive of fileSize bytes. Empty when the header is not a number or the
+// descriptor or the comment does not fit in the file; entries after the first one that reaches past the end
+// of the file are dropped.
+std::vector<ArhEntry> READDESCRARH(std::istream& file, std::uint64_t fileSize);
+
+// True for a name that can be written inside a folder without leaving it: not empty, not "." or "..",
+// no "/" or "\", no ":" drive prefix, and no byte below 32.
+bool isSafeEntryName(std::string_view name);
+
+// Byte 26 replaced by CMARK26, then byte 0 by CMARK0; and the reverse.
+std::string MASKBINDATA(std::string_view CDATA, std::string_view CMARK26, std::string_view CMARK0);
+std::string UNMASKBINDATA(std::string_view CDATA, std::string_view CMARK26, std::string_view CMARK0);
+
+} // namespace kv::formats
