@@ -5,6 +5,8 @@
 
 #include <sys/mount.h>
 
+#include <cstdlib>
+
 using namespace kv::formats;
 using kv::testing::RecordingDialogs;
 using kv::testing::slurp;
@@ -136,4 +138,20 @@ TEST(Resources, BuiltinResourcesOfTheRunningProgram) {
         << "regenerate resources/sett/TPTL.dbf with kv_make_tptl";
     ASSERT_TRUE(writeDefaultSettingsTemplate(tmp.file("TPTL.dbf")));
     EXPECT_EQ(slurp(tmp.file("TPTL.dbf")), slurp(tmp.file("tptl.dbf")));
+}
+
+// A copy of this test program with a store appended still runs, and its own store wins over the built-in
+// resource of the same name and type. The copy runs this same test with the expected text in the environment.
+TEST(Resources, AppendedStoreWinsOverBuiltin) {
+    if (const char* expected = std::getenv("KV_EXPECT_THLP")) {
+        EXPECT_EQ(GETRESTEXT("THLP", "TEXT"), expected);
+        return;
+    }
+    TempDir tmp;
+    const auto copy = tmp.file("player_copy");
+    std::filesystem::copy_file(runningProgramPath(), copy);
+    ASSERT_EQ(STRINGTORES(copy, "THLP", "TEXT", std::string("own help\0rest", 13)), 0);
+    const std::string command =
+        "KV_EXPECT_THLP='own help' " + copy + " --gtest_filter=Resources.AppendedStoreWinsOverBuiltin >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
 }
