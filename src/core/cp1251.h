@@ -97,10 +97,30 @@ template <std::size_t N> consteval Cp1251Text<N> encodeLiteral(const char (&s)[N
 template <Utf8Literal S> struct LiteralStorage { static constexpr auto value = encodeLiteral(S.data); };
 } // namespace detail
 
+// A Windows-1251 literal: a std::string_view to static storage that can also be joined with "+".
+struct Cp1251Literal : std::string_view {
+    constexpr explicit Cp1251Literal(std::string_view sv) : std::string_view(sv) {}
+    operator std::string() const { return std::string(data(), size()); }
+
+    friend std::string operator+(const Cp1251Literal& a, std::string_view b) { return join(a, b); }
+    friend std::string operator+(std::string_view a, const Cp1251Literal& b) { return join(a, b); }
+    friend std::string operator+(const Cp1251Literal& a, const Cp1251Literal& b) { return join(a, b); }
+
+private:
+    static std::string join(std::string_view a, std::string_view b) {
+        std::string out;
+        out.reserve(a.size() + b.size());
+        out.append(a);
+        out.append(b);
+        return out;
+    }
+};
+
 namespace literals {
 // "Текст"_w: the Windows-1251 bytes of a UTF-8 source literal, computed at compile time.
-template <detail::Utf8Literal S> constexpr std::string_view operator""_w() {
-    return std::string_view(detail::LiteralStorage<S>::value.data, detail::LiteralStorage<S>::value.size);
+template <detail::Utf8Literal S> constexpr Cp1251Literal operator""_w() {
+    return Cp1251Literal(
+        std::string_view(detail::LiteralStorage<S>::value.data, detail::LiteralStorage<S>::value.size));
 }
 } // namespace literals
 

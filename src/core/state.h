@@ -7,11 +7,16 @@
 #include "core/dbtable.h"
 #include "core/questiontable.h"
 #include "core/random.h"
+#include "core/section.h"
 
 #include <array>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace kv::forms {
+struct Registry;
+}
 
 namespace kv::core {
 
@@ -43,6 +48,10 @@ struct GlobalState {
     std::string CFILEPROT;
     std::string CFILEZIP;
     std::string projectFolder; // fourth element of APROJECTS: where media files are looked for; ends with the separator
+    std::string CLOG;                   // the validation log being built
+    std::vector<std::string> AZIP;      // archive items of the payload being built
+    std::vector<SectionRecord> ASECTION; // sections of the document being checked, or of the test being played
+    std::string HTMLTEST;               // description and questions of the checked document
 
     // ---- player ----
     DbTable SETT;       // the settings record: one record, loaded by TESTSETTING
@@ -63,6 +72,9 @@ struct GlobalState {
     // ---- services ----
     Random rng;
     Dialogs* dialogs = nullptr; // installed by the program; console output when null
+
+    // ---- forms ----
+    forms::Registry* forms = nullptr; // the live windows by name; created on first use by the form layer
 };
 
 GlobalState& state();
