@@ -32,18 +32,25 @@ std::string utf8Path(const std::string& cp1251Path) {
     return kv::core::fsPath(cp1251Path).string();
 }
 
-// Ends every process of the group that `leader` started; waits a moment for them to go.
-void endGroup(qint64 leader) {
-    if (leader <= 0) {
-        return;
+// Ends every process of the group that `leader` started.
+void killGroup(qint64 leader) {
+    if (leader > 0) {
+        ::kill(-static_cast<pid_t>(leader), SIGKILL);
     }
-    const auto group = static_cast<pid_t>(leader);
-    if (::kill(-group, SIGKILL) != 0) {
-        return; // the group is gone already
-    }
-    for (int i = 0; i < 100 && ::kill(-group, 0) == 0; ++i) {
+}
+
+// Waits a moment until the ended group has gone (its members are reaped by the system).
+void waitGroupGone(qint64 leader) {
+    for (int i = 0; leader > 0 && i < 100 && ::kill(-static_cast<pid_t>(leader), 0) == 0; ++i) {
         ::usleep(20000);
     }
+}
+
+// "-env:UserInstallation=file:///..." for a private profile in the folder.
+std::string profileArgument(const std::string& profileFolder) {
+    const fs::path profile = kv::core::fsPath(profileFolder);
+    return "-env:UserInstallation=" +
+           QUrl::fromLocalFile(qs(profile.string())).toString(QUrl::FullyEncoded).toStdString();
 }
 
 } // namespace
@@ -102,18 +109,25 @@ OfficeRun runOffice(const std::string& program, const std::vector<std::string>& 
     const bool finished = process.waitForFinished(std::max(1, timeLimitSeconds) * 1000);
     if (!finished) {
         run.timedOut = true;
-        endGroup(leader);
+        killGroup(leader);
         process.waitForFinished(5000);
     } else {
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        endGroup(leader); // anything the program left behind
+        killGroup(leader); // anything the program left behind
     }
+    waitGroupGone(leader);
     run.output = process.readAll().toStdString();
     return run;
 }
 
-std::optional<int> officeMajorVersion(const Office& office, const OfficeOptions& options) {
-    const OfficeRun run = runOffice(office.program, {"--version"}, options.timeLimitSeconds);
+std::optional<int> officeMajorVersion(const Office& office, const OfficeOptions& options,
+                                      const std::string& profileFolder) {
+    std::vector<std::string> args;
+    if (!profileFolder.empty()) {
+        args.push_back(profileArgument(profileFolder));
+    }
+    args.push_back("--version");
+    const OfficeRun run = runOffice(office.program, args, options.timeLimitSeconds);
     if (!run.started || run.timedOut) {
         return std::nullopt;
     }
@@ -139,13 +153,11 @@ HtmlExport exportHtml(const Office& office, const std::string& document, const s
     const fs::path out = kv::core::fsPath(outFolder);
     fs::remove_all(out, ec);
     fs::create_directories(out, ec);
-    const fs::path profile = kv::core::fsPath(profileFolder);
-    fs::create_directories(profile, ec);
+    fs::create_directories(kv::core::fsPath(profileFolder), ec);
 
-    const std::string profileUrl = QUrl::fromLocalFile(qs(profile.string())).toString(QUrl::FullyEncoded).toStdString();
     const OfficeRun run = runOffice(office.program,
                                     {"--headless", "--invisible", "--nologo", "--norestore", "--nodefault",
-                                     "--nofirststartwizard", "-env:UserInstallation=" + profileUrl, "--convert-to",
+                                     "--nofirststartwizard", profileArgument(profileFolder), "--convert-to",
                                      "html:HTML (StarWriter)", "--outdir", out.string(), utf8Path(document)},
                                     options.timeLimitSeconds);
     if (!run.started) {

@@ -27,8 +27,10 @@ struct Office {
 std::optional<Office> START_WORD(const OfficeOptions& options = OfficeOptions::defaults());
 
 // Major version read from "soffice --version" ("LibreOffice 7.4.7.2 ..." gives 7); nothing when soffice does
-// not answer with a version.
-std::optional<int> officeMajorVersion(const Office& office, const OfficeOptions& options);
+// not answer with a version. With a profile folder (Windows-1251 path) the call keeps away from the profile of
+// an office suite the author runs.
+std::optional<int> officeMajorVersion(const Office& office, const OfficeOptions& options,
+                                      const std::string& profileFolder = {});
 
 // Oldest LibreOffice whose HTML export the converter is written for.
 inline constexpr int kMinOfficeVersion = 7;

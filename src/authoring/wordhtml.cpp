@@ -59,7 +59,9 @@ std::optional<std::string> WORDHTML(std::string_view docFile, std::string& style
     if (!office) {
         return fail("Не могу подключить MS Office."_w);
     }
-    const auto version = officeMajorVersion(*office, options);
+    const std::string tmp = kv::core::state().PATHTMP;
+    const std::string profile = tmp + "tw.profile/";
+    const auto version = officeMajorVersion(*office, options, profile);
     if (!version) {
         return fail("Не могу подключить MS Office."_w);
     }
@@ -69,7 +71,6 @@ std::optional<std::string> WORDHTML(std::string_view docFile, std::string& style
 
     // The office suite works on a copy named "tw" plus the document's extension, so that its output is
     // "tw.html" whatever the document is called.
-    const std::string tmp = kv::core::state().PATHTMP;
     const std::string name = kv::core::fileNameOf(docFile);
     const auto dot = name.rfind('.');
     const std::string copy = tmp + "tw" + (dot == std::string::npos ? std::string() : name.substr(dot));
@@ -82,7 +83,7 @@ std::optional<std::string> WORDHTML(std::string_view docFile, std::string& style
     if (!fs::copy_file(kv::core::fsPath(docFile), kv::core::fsPath(copy), fs::copy_options::overwrite_existing, ec)) {
         return fail("Файл теста открыт другой программой."_w);
     }
-    const HtmlExport exported = exportHtml(*office, copy, outFolder, tmp + "tw.profile/", options);
+    const HtmlExport exported = exportHtml(*office, copy, outFolder, profile, options);
     fs::remove(kv::core::fsPath(copy), ec);
     if (!exported.error.empty()) {
         fs::remove_all(kv::core::fsPath(outFolder), ec);

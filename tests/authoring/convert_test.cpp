@@ -270,7 +270,9 @@ protected:
         fs::create_directories(bin_);
         const fs::path script = bin_ / "soffice";
         std::ofstream(script) << "#!/bin/sh\n"
-                                 "if [ \"$1\" = --version ]; then echo \"LibreOffice $KV_FAKE_VERSION\"; exit 0; fi\n"
+                                 "for a in \"$@\"; do\n"
+                                 "  [ \"$a\" = --version ] && { echo \"LibreOffice $KV_FAKE_VERSION\"; exit 0; }\n"
+                                 "done\n"
                                  "case \"$KV_FAKE_MODE\" in\n"
                                  "hang) sleep 300 & echo $! > \"$KV_FAKE_PIDFILE\"; wait ;;\n"
                                  "fail) echo 'Error: source file could not be loaded'; exit 1 ;;\n"
