@@ -1,0 +1,201 @@
+#include "player/inspect.h"
+
+#include "core/cp1251.h"
+#include "core/dialogs.h"
+#include "core/fileio.h"
+#include "core/number.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "player/loader.h"
+#include "player/pagehtml.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace kv::player {
+
+namespace {
+
+// Collects the messages the loading routines show, so that they are printed with the command's output.
+class CollectingDialogs : public core::Dialogs {
+public:
+    std::vector<std::string> messages;
+
+    int MSGMY(std::string_view text, const std::vector<std::string>&) override {
+        messages.emplace_back(text);
+        return 2;
+    }
+    void stopBox(std::string_view text, std::string_view) override { messages.emplace_back(text); }
+    void infoBox(std::string_view text, std::string_view) override { messages.emplace_back(text); }
+    bool questionBox(std::string_view text, std::string_view) override {
+        messages.emplace_back(text);
+        return false;
+    }
+};
+
+// The parts of the global state the command changes, put back when it ends.
+class StateGuard {
+public:
+    StateGuard() : saved_(core::state()) {}
+    ~StateGuard() {
+        auto& g = core::state();
+        g.PATHTMP = saved_.PATHTMP;
+        g.PATHAPP = saved_.PATHAPP;
+        g.PARTEST = saved_.PARTEST;
+        g.dialogs = saved_.dialogs;
+    }
+    StateGuard(const StateGuard&) = delete;
+    StateGuard& operator=(const StateGuard&) = delete;
+
+private:
+    struct Saved {
+        std::string PATHTMP, PATHAPP, PARTEST;
+        core::Dialogs* dialogs;
+        explicit Saved(const core::GlobalState& g)
+            : PATHTMP(g.PATHTMP), PATHAPP(g.PATHAPP), PARTEST(g.PARTEST), dialogs(g.dialogs) {}
+    } saved_;
+};
+
+// A private folder (mode 0700) in the system temporary folder; empty when none can be made.
+std::string makeScratchFolder() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        base = "/tmp";
+    }
+    std::string pattern = (base / "kvinspect-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    return core::fromFsPath(pattern) + core::separator();
+}
+
+std::string u8(std::string_view cp1251) {
+    return core::toUtf8(cp1251);
+}
+
+std::string quoted(std::string_view cp1251) {
+    return "\"" + u8(cp1251) + "\"";
+}
+
+void printSections(std::ostream& out, std::string_view csection) {
+    out << "Sections:\n";
+    const int n = core::tokenCount(csection, "*");
+    for (int i = 1; i <= n; ++i) {
+        const std::string piece = core::tokenPick(csection, i, "*");
+        auto field = [&](int k) { return core::tokenPick(piece, k, ":"); };
+        out << "  " << u8(field(1)) << ": " << u8(field(2)) << "; questions " << u8(field(3)) << ", to ask "
+            << u8(field(4)) << ", minutes " << u8(field(5)) << "\n";
+    }
+}
+
+void printSettings(std::ostream& out, const core::DbTable& sett) {
+    out << "Settings:\n";
+    for (const core::DbField& f : sett.fields()) {
+        out << "  " << f.name << " = ";
+        switch (f.type) {
+        case 'N':
+        case 'F':
+            out << core::writeNumber(sett.getN(0, f.name), f.decimals);
+            break;
+        case 'L':
+            out << (sett.getL(0, f.name) ? "true" : "false");
+            break;
+        default:
+            out << quoted(core::rtrim(sett.getC(0, f.name)));
+            break;
+        }
+        out << "\n";
+    }
+}
+
+void printQuestions(std::ostream& out, const core::QuestionTable& test) {
+    out << "Questions: " << test.recordCount() << "\n";
+    for (std::size_t i = 0; i < test.recordCount(); ++i) {
+        const core::Question& q = test.record(i);
+        out << "  Q_NUM=" << q.Q_NUM << " Q_SECT=" << q.Q_SECT << " Q_NUMSECT=" << q.Q_NUMSECT << " Q_BALL=" << q.Q_BALL
+            << " A_TYPE=" << quoted(q.A_TYPE) << " A_TRUE=" << quoted(q.A_TRUE) << " F_WAVE=" << quoted(q.F_WAVE)
+            << " F_PLAN=" << quoted(q.F_PLAN) << "\n";
+    }
+}
+
+void printGrades(std::ostream& out, const core::GlobalState& g) {
+    if (g.CPROCBALL.empty()) {
+        out << "Scoring: none\n";
+        return;
+    }
+    out << "Scoring: " << u8(g.CPROCBALL) << "\n";
+    for (const auto& [threshold, text] : g.ARESULT) {
+        out << "  " << core::writeNumber(threshold, threshold == std::floor(threshold) ? 0 : 2) << " = " << u8(text)
+            << "\n";
+    }
+}
+
+bool hasPackageExtension(std::string_view path) {
+    return path.size() >= 4 && core::upper(path.substr(path.size() - 4)) == ".PKD";
+}
+
+} // namespace
+
+int inspectCommand(const std::string& path, std::ostream& out) {
+    auto& g = core::state();
+    StateGuard guard;
+    CollectingDialogs dialogs;
+    g.dialogs = &dialogs;
+
+    const std::string file = core::fromUtf8(path);
+    const std::string folder = makeScratchFolder();
+    g.PATHTMP = folder;
+    g.PARTEST.clear();
+    std::string home = core::folderOf(file);
+    while (home.size() > 1 && home.back() == core::separator()) {
+        home.pop_back();
+    }
+    g.PATHAPP = home.empty() ? core::fromFsPath(std::filesystem::current_path()) : home;
+    setHtmlFragments();
+
+    const bool package = hasPackageExtension(file);
+    LoadResult loaded;
+    if (folder.empty()) {
+        loaded.message = "Не удаётся создать временную папку."_w;
+    } else if (!package && !core::fileExists(file)) {
+        loaded.message = std::string("Отсутствует файл "_w) + file;
+    } else {
+        loaded = package ? READPACKAGE(file) : READTEST(file);
+    }
+
+    int status = 0;
+    if (!loaded.ok) {
+        for (const std::string& m : dialogs.messages) {
+            out << u8(m) << "\n";
+        }
+        if (!loaded.message.empty()) {
+            out << u8(loaded.message) << "\n";
+        }
+        status = 1;
+    } else {
+        out << "Test: " << u8(g.NAMETEST) << "\n";
+        printSections(out, g.CSECTION);
+        if (package) {
+            out << "Settings: none (container file)\n";
+        } else {
+            printSettings(out, g.SETT);
+        }
+        printQuestions(out, g.TEST);
+        printGrades(out, g);
+        out << "Files:\n";
+        for (const std::string& name : loaded.media) {
+            out << "  " << u8(name) << "\n";
+        }
+    }
+
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(core::fsPath(folder), ec);
+    }
+    return status;
+}
+
+} // namespace kv::player

@@ -1,0 +1,17 @@
+#pragma once
+// The command-line tool's "inspect" command: loads a test program (or a ".pkd" container file) as the player
+// does, into a scratch folder of its own, and describes what it found.
+
+#include <ostream>
+#include <string>
+
+namespace kv::player {
+
+// path is the UTF-8 path of a test program or of a ".pkd" file (by its extension, any letter case). Prints, in
+// UTF-8, the test name, the sections, the settings record with its overrides applied (not for a ".pkd"), one
+// line per question, the scoring basis with the grades and the extracted files. Returns 0 on success; 1 after
+// printing the reason when the test cannot be loaded. The scratch folder is removed before returning. INI
+// overrides are read from "Kvarton.ini" beside the inspected file, as for a test started from its own folder.
+int inspectCommand(const std::string& path, std::ostream& out);
+
+} // namespace kv::player

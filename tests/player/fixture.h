@@ -1,0 +1,158 @@
+#pragma once
+// Test programs built directly from the storage routines: a payload (question index and content, compressed
+// and masked), media files, an archive and a stand-in program file carrying the archive and a settings table
+// as resources. Also a private temporary folder and a recorder of shown messages.
+
+#include "core/cp1251.h"
+#include "core/dbtable.h"
+#include "core/dialogs.h"
+#include "core/state.h"
+#include "formats/archive.h"
+#include "formats/bzip2.h"
+#include "formats/dbf.h"
+#include "formats/resources.h"
+#include "formats/settings.h"
+#include "player/loader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kv::playertest {
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / ("kvplay-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // ASCII names only, so that the Windows-1251 path and the file system path agree.
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string dir() const { return path_.string() + "/"; }
+    std::string sub(const std::string& name) const {
+        std::filesystem::create_directories(path_ / name);
+        return (path_ / name).string() + "/";
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void spit(const std::string& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+}
+
+inline std::vector<std::string> folderListing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Records every message while it lives.
+class RecordingDialogs : public core::Dialogs {
+public:
+    RecordingDialogs() : previous_(core::state().dialogs) { core::state().dialogs = this; }
+    ~RecordingDialogs() override { core::state().dialogs = previous_; }
+    RecordingDialogs(const RecordingDialogs&) = delete;
+    RecordingDialogs& operator=(const RecordingDialogs&) = delete;
+
+    int MSGMY(std::string_view text, const std::vector<std::string>&) override {
+        messages.emplace_back(text);
+        return 2;
+    }
+    void stopBox(std::string_view text, std::string_view) override { messages.emplace_back(text); }
+    void infoBox(std::string_view text, std::string_view) override { messages.emplace_back(text); }
+    bool questionBox(std::string_view text, std::string_view) override {
+        messages.emplace_back(text);
+        return false;
+    }
+    std::vector<std::string> messages;
+
+private:
+    core::Dialogs* previous_;
+};
+
+// What a test program carries. Texts are Windows-1251.
+struct Fixture {
+    std::string comment;
+    std::string index;                                      // the question index, uncompressed
+    std::string content;                                    // the test content, uncompressed
+    std::vector<std::pair<std::string, std::string>> media; // file name, bytes
+    std::optional<core::DbTable> settings = formats::defaultSettingsTable();
+    // Replaces the packed payload entries when set (for damaged packages).
+    std::optional<std::string> rawIndexEntry;
+    std::optional<std::string> rawContentEntry;
+};
+
+// The test content as the authoring side lays it out.
+inline std::string makeContent(const std::string& style, const std::string& descr,
+                               const std::vector<std::string>& questions, const std::string& grades) {
+    std::string out = style + "[DESCR] " + descr + "[DESCR] \r\n";
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        const std::string tag = "[QUE" + std::to_string(i + 1) + "]";
+        out += tag + questions[i] + tag + "\r\n";
+    }
+    out += "\r\n[RESULT]" + grades + "[RESULT]\r\n";
+    return out;
+}
+
+inline std::string packEntry(const std::string& data, std::pair<std::string_view, std::string_view> markers) {
+    const formats::BzResult packed = formats::bzCompress(data);
+    return formats::MASKBINDATA(packed.data, markers.first, markers.second);
+}
+
+inline std::string memoryItem(const std::string& name, const std::string& data) {
+    std::string item = "~" + name;
+    item.resize(20, ' ');
+    return item + data;
+}
+
+// Writes the archive of the fixture to path; media files are staged in the folder work.
+inline void buildArchive(const Fixture& f, const std::string& path, const std::string& work) {
+    std::vector<std::string> items;
+    for (const auto& [name, bytes] : f.media) {
+        spit(work + name, bytes);
+        items.push_back(work + name);
+    }
+    items.push_back(memoryItem("testd", f.rawIndexEntry.value_or(packEntry(f.index, player::kIndexMarkers))));
+    items.push_back(memoryItem("testc", f.rawContentEntry.value_or(packEntry(f.content, player::kContentMarkers))));
+    formats::CREATEARHFILE(path, items, false, f.comment);
+}
+
+// Writes a stand-in program file at path carrying the fixture as resources "TEST"/"IMG" and "TPTL"/"SETT"
+// (the latter only when the fixture has settings). rawSettings replaces the settings table's bytes.
+inline void buildProgram(const Fixture& f, const std::string& path, const std::string& work,
+                         const std::optional<std::string>& rawSettings = std::nullopt) {
+    spit(path, "#!/bin/false\nstand-in program image\n");
+    const std::string arh = work + "merge";
+    buildArchive(f, arh, work);
+    formats::FILETORES(path, "TEST", "IMG", arh);
+    if (rawSettings) {
+        formats::STRINGTORES(path, "TPTL", "SETT", *rawSettings);
+    } else if (f.settings) {
+        formats::STRINGTORES(path, "TPTL", "SETT", formats::serializeDbf(*f.settings));
+    }
+}
+
+} // namespace kv::playertest

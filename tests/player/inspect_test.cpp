@@ -1,0 +1,129 @@
+// The command-line description of a test program and of a container file.
+
+#include "fixture.h"
+
+#include "core/state.h"
+#include "player/inspect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace kv::player {
+namespace {
+
+using playertest::Fixture;
+using playertest::TempDir;
+
+// Points the system temporary folder at a private one while it lives.
+class TmpdirOverride {
+public:
+    explicit TmpdirOverride(const std::string& dir) {
+        if (const char* old = std::getenv("TMPDIR")) {
+            old_ = old;
+        }
+        ::setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TmpdirOverride() {
+        if (old_) {
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+Fixture sample() {
+    Fixture f;
+    f.comment = "Физика: 7 класс:Kvarton-QZ=3.5=pk10~htmdb!!1:Механика:2:1:10*2:Оптика:1:1:5*"_w;
+    f.index = "1|1|1|2 | |011| | | |\r\n2|1|2|2.50 |S|Paris|ring.wav |room.png | |\r\n3|2|1|1 |N|5=7| | | |";
+    f.content = playertest::makeContent("<style></style></head>\r\n", "<p>d</p>", {"<p>a</p>", "<p>b</p>", "<p>c</p>"},
+                                        "PROC:85=Отлично:50=Зачёт"_w);
+    f.media = {{"ring.wav", "RIFF"}, {"room.png", "PNG"}};
+    f.settings->setN(0, "CMD_", 3);
+    f.settings->setL(0, "T_STAT", true);
+    return f;
+}
+
+const char* const kQuestions = "Questions: 3\n"
+                               "  Q_NUM=1 Q_SECT=1 Q_NUMSECT=1 Q_BALL=2 A_TYPE=\" \" A_TRUE=\"011\" F_WAVE=\"\" "
+                               "F_PLAN=\"\"\n"
+                               "  Q_NUM=2 Q_SECT=1 Q_NUMSECT=2 Q_BALL=3 A_TYPE=\"S\" A_TRUE=\"Paris\" "
+                               "F_WAVE=\"ring.wav\" F_PLAN=\"room.png\"\n"
+                               "  Q_NUM=3 Q_SECT=2 Q_NUMSECT=1 Q_BALL=1 A_TYPE=\"N\" A_TRUE=\"5=7\" F_WAVE=\"\" "
+                               "F_PLAN=\"\"\n";
+
+const char* const kTail = "Scoring: PROC\n"
+                          "  85 = Отлично\n"
+                          "  50 = Зачёт\n"
+                          "Files:\n"
+                          "  ring.wav\n"
+                          "  room.png\n";
+
+const char* const kHead = "Test: Физика\n"
+                          "Sections:\n"
+                          "  1: Механика; questions 2, to ask 1, minutes 10\n"
+                          "  2: Оптика; questions 1, to ask 1, minutes 5\n";
+
+TEST(InspectTest, ProgramIsDescribedWithItsOverriddenSettings) {
+    TempDir tmp;
+    TmpdirOverride tmpdir(tmp.sub("system-tmp"));
+    const std::string program = tmp.file("Physics_1");
+    playertest::buildProgram(sample(), program, tmp.sub("work"));
+    // The INI file beside the program switches the statistics off.
+    playertest::spit(tmp.file("Kvarton.ini"), "[test]\r\nT_STAT=0\r\n");
+
+    std::ostringstream out;
+    EXPECT_EQ(inspectCommand(program, out), 0);
+    const std::string text = out.str();
+    EXPECT_EQ(text.substr(0, std::string(kHead).size()), kHead);
+    EXPECT_NE(text.find("Settings:\n  STYLE_ = 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  T_STAT = false\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  CMD_ = 3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Q_SEL = 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  TITLE_ = \"Тестирование знаний\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(kQuestions) + kTail), std::string::npos) << text;
+    // The command's own scratch folder is gone.
+    EXPECT_TRUE(playertest::folderListing(tmp.dir() + "system-tmp").empty());
+}
+
+TEST(InspectTest, ContainerFileIsDescribedWithoutSettings) {
+    TempDir tmp;
+    const std::string pkd = tmp.file("Physics.PKD");
+    playertest::buildArchive(sample(), pkd, tmp.sub("work"));
+    std::ostringstream out;
+    EXPECT_EQ(inspectCommand(pkd, out), 0);
+    EXPECT_EQ(out.str(), std::string(kHead) + "Settings: none (container file)\n" + kQuestions + kTail);
+}
+
+TEST(InspectTest, FailuresExitWithOneAndTheReason) {
+    TempDir tmp;
+    TmpdirOverride tmpdir(tmp.sub("system-tmp"));
+    playertest::spit(tmp.file("Kvarton"), "a program without a test");
+    Fixture damaged = sample();
+    damaged.rawContentEntry = "%QUE0%TEST";
+    playertest::buildProgram(damaged, tmp.file("Damaged"), tmp.sub("work"));
+    Fixture noSettings = sample();
+    playertest::buildProgram(noSettings, tmp.file("BadSettings"), tmp.sub("work2"), std::string("\x03junk"));
+
+    const std::pair<std::string, std::string> cases[] = {
+        {tmp.file("Kvarton"), "Программа Kvarton не содержит теста.\r\nЗапуск теста невозможен.\n"},
+        {tmp.file("Missing"), "Отсутствует файл "},
+        {tmp.file("Missing.pkd"), "Отсутствует файл теста "},
+        {tmp.file("Damaged"), "не удаётся распаковать содержание теста"},
+        {tmp.file("BadSettings"), "Файл настроек теста повреждён"},
+    };
+    for (const auto& [path, reason] : cases) {
+        std::ostringstream out;
+        EXPECT_EQ(inspectCommand(path, out), 1) << path;
+        EXPECT_NE(out.str().find(reason), std::string::npos) << path << ": " << out.str();
+    }
+    EXPECT_TRUE(playertest::folderListing(tmp.dir() + "system-tmp").empty());
+}
+
+} // namespace
+} // namespace kv::player
