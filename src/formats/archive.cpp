@@ -240,7 +240,9 @@ std::string FILEFROMARH(std::string_view CFILEARH, const std::optional<std::vect
             }
             data = std::move(unpacked.data);
         }
-        core::writeFile(std::string(CFOLDER) + entry->name, data);
+        if (!core::writeFile(std::string(CFOLDER) + entry->name, data) && report != nullptr) {
+            report->unwrittenNames.push_back(entry->name);
+        }
     }
     return "0";
 }

@@ -28,9 +28,10 @@ std::string CREATEARHFILE(std::string_view CFILEARH, const std::vector<std::stri
 // The archive's comment (empty when the file is not a readable archive).
 std::string FILEFROMARH(std::string_view CFILEARH);
 
-// What an extraction left out because the entry's name was not a plain file name.
+// What an extraction left out: entries whose name is not a plain file name, and files that could not be written.
 struct ExtractReport {
     std::vector<std::string> skippedNames;
+    std::vector<std::string> unwrittenNames;
 };
 
 // Writes the entries named in ANAMES (every entry but the comment when omitted) to CFOLDER + name.

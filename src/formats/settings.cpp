@@ -120,11 +120,10 @@ bool TESTSETTING() {
     st.SETT = core::DbTable();
 
     const std::string file = st.PATHTMP + "tptl.dbf";
-    std::string error;
-    auto table = readDbf(file, &error);
+    auto table = readDbf(file);
     core::removeFile(file);
     if (!table || table->recordCount() == 0) {
-        core::MSGMY(std::string("Файл настроек теста повреждён"_w) + " (" + (table ? "no record" : error) + ")");
+        core::MSGMY("Файл настроек теста повреждён"_w);
         return false;
     }
     st.SETT = std::move(*table);

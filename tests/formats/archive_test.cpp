@@ -102,6 +102,10 @@ TEST(Archive, FileItemsAndExtraction) {
     EXPECT_FALSE(std::filesystem::exists(out + "testd"));
     EXPECT_EQ(FILEFROMARH(path, std::nullopt, false, out), "0");
     EXPECT_EQ(slurp(out + "testd"), "D");
+
+    ExtractReport report;
+    EXPECT_EQ(FILEFROMARH(path, std::nullopt, false, tmp.dir() + "no-such-folder/", &report), "0");
+    EXPECT_EQ(report.unwrittenNames, (std::vector<std::string>{"pic.jpg", "testd"}));
 }
 
 TEST(Archive, RandomBinaryRoundTripThroughMaskingAndArchive) {
