@@ -1,0 +1,169 @@
+// Round trips: documents checked and packed by the authoring side, embedded in a program and loaded back by
+// the player; every question record must say what the document says.
+
+#include "fixture.h"
+
+#include "authoring/validation.h"
+#include "authoring/wordhtml.h"
+#include "core/fileio.h"
+#include "core/state.h"
+#include "player/loader.h"
+#include "player/pagehtml.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace kv::player {
+namespace {
+
+using playertest::RecordingDialogs;
+using playertest::slurp;
+using playertest::TempDir;
+
+struct Expected {
+    int num, sect, numsect, ball;
+    std::string type, key, wave, plan;
+    std::string text; // a piece of the question's HTML
+};
+
+class RoundTrip : public ::testing::Test {
+public:
+    void SetUp() override {
+        auto& g = core::state();
+        g.PATHAPP = tmp.sub("app");
+        g.PATHAPP.pop_back();
+        g.PATHTMP = tmp.sub("authoring");
+        g.projectFolder = tmp.sub("doc");
+        g.CFILEZIP = g.PATHAPP + "/merge";
+        g.CFILETEST = g.projectFolder + "test.docx";
+        g.PARTEST.clear();
+        setHtmlFragments();
+    }
+    void TearDown() override { clearLoadedTest(); }
+
+    // Embeds the working archive and the default settings in a stand-in program and loads it as the player.
+    LoadResult play() {
+        auto& g = core::state();
+        const std::string program = tmp.file("Algebra");
+        playertest::spit(program, "stand-in program image");
+        EXPECT_EQ(formats::FILETORES(program, "TEST", "IMG", g.CFILEZIP), 0);
+        EXPECT_EQ(formats::STRINGTORES(program, "TPTL", "SETT", formats::serializeDbf(formats::defaultSettingsTable())),
+                  0);
+        g.PATHTMP = tmp.sub("player");
+        return READTEST(program);
+    }
+
+    void expectQuestions(const std::vector<Expected>& expected) {
+        const auto& g = core::state();
+        ASSERT_EQ(g.TEST.recordCount(), expected.size());
+        EXPECT_EQ(g.KOLQUEALL, static_cast<int>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const Expected& e = expected[i];
+            const core::Question& q = g.TEST.record(i);
+            EXPECT_EQ(std::tie(q.Q_NUM, q.Q_SECT, q.Q_NUMSECT, q.Q_BALL), std::tie(e.num, e.sect, e.numsect, e.ball))
+                << "question " << i + 1;
+            EXPECT_EQ(std::tie(q.A_TYPE, q.A_TRUE, q.F_WAVE, q.F_PLAN), std::tie(e.type, e.key, e.wave, e.plan))
+                << "question " << i + 1;
+            const std::string html = questionHtml(g.TEXTTEST, q.Q_NUM);
+            EXPECT_NE(html.find(e.text), std::string::npos) << "question " << i + 1 << ": " << html;
+            EXPECT_EQ(html.find("[DETAIL]"), std::string::npos);
+        }
+    }
+
+    TempDir tmp;
+    RecordingDialogs dialogs;
+};
+
+TEST_F(RoundTrip, CheckedDocumentLoadsBack) {
+    auto& g = core::state();
+    playertest::spit(g.projectFolder + "testdrive.jpg", "\xFF\xD8\xFF jpeg");
+    playertest::spit(g.projectFolder + "bell.wav", "RIFF wave");
+    const std::string doc = "<p>[HEADER]Алгебра[HEADER]</p>\r\n<p>[DESCR]<b>Описание</b> теста[DESCR]</p>\r\n"
+                            "<p>[SECTION]1:Основы:3:2:10*2:Дроби:1:1:5*[SECTION]</p>\r\n"
+                            "<p>[RESULT]BALL:90=Отлично:70=Хорошо:0=Плохо[RESULT]</p>\r\n"
+                            "<p>[QUE]Кто открыл закон?</p><p>[DETAIL]SO'Neil:2.5:1[DETAIL][QUE]</p>\r\n"
+                            "<p>[QUE]Выберите простые числа[DETAIL]011:2:1[DETAIL][QUE]</p>\r\n"
+                            "<p>[QUE]Где на плане дверь?[PLAN]testdrive.jpg[PLAN][WAVE]bell.wav[WAVE]"
+                            "[DETAIL]P10 10 50 50:1:1[DETAIL][QUE]</p>\r\n"
+                            "<p>[QUE]Сколько будет 3/4 + 1/4?[DETAIL]N 1:3:2[DETAIL][QUE]</p>\r\n"_w;
+    const std::string style = "<style>\r\np.MsoNormal{margin:0}\r\n</style></head>\r\n";
+    ASSERT_TRUE(authoring::CONTRTEST(style, doc))
+        << core::toUtf8(core::readFile(g.PATHAPP + "/testlog.txt").value_or(""));
+
+    const LoadResult r = play();
+    ASSERT_TRUE(r.ok) << core::toUtf8(r.message);
+    EXPECT_EQ(g.NAMETEST, "Алгебра"_w);
+    EXPECT_EQ(g.CSECTION, "1:Основы:3:2:10*2:Дроби:1:1:5*"_w);
+    expectQuestions({
+        {1, 1, 1, 3, "S", "O'Neil", "", "", std::string("Кто открыл закон?"_w)},
+        {2, 1, 2, 2, " ", "011", "", "", std::string("Выберите простые числа"_w)},
+        {3, 1, 3, 1, "P", "10 10 50 50", "bell.wav", "testdrive.jpg", std::string("Где на плане дверь?"_w)},
+        {4, 2, 1, 3, "N", "1", "", "", std::string("Сколько будет 3/4 + 1/4?"_w)},
+    });
+    EXPECT_EQ(g.CPROCBALL, "BALL");
+    EXPECT_EQ(g.ARESULT,
+              (std::vector<std::pair<double, std::string>>{
+                  {90, std::string("Отлично"_w)}, {70, std::string("Хорошо"_w)}, {0, std::string("Плохо"_w)}}));
+    EXPECT_EQ(r.media, (std::vector<std::string>{"bell.wav", "testdrive.jpg"}));
+    EXPECT_EQ(slurp(g.PATHTMP + "testdrive.jpg"), "\xFF\xD8\xFF jpeg");
+    EXPECT_EQ(slurp(g.PATHTMP + "sh.html"), std::string(kHtmlHead) + style + std::string(kHtmlBody) +
+                                                "<b>Описание</b> теста"_w + std::string(kHtmlEnd));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The whole road from a word-processor document: LibreOffice converts it, validation packs it.
+class DocumentRoundTrip : public RoundTrip {
+public:
+    LoadResult buildAndPlay(const std::string& fixture) {
+        auto& g = core::state();
+        const std::string doc = g.projectFolder + fixture;
+        std::filesystem::copy_file(std::filesystem::path(KV_SOURCE_DIR) / "tests" / "fixtures" / fixture, doc);
+        std::string style;
+        const auto text = authoring::WORDHTML(doc, style);
+        EXPECT_TRUE(text.has_value()) << (dialogs.messages.empty() ? "" : core::toUtf8(dialogs.messages[0]));
+        if (!text) {
+            return {};
+        }
+        style_ = style;
+        EXPECT_TRUE(authoring::CONTRTEST(style, *text));
+        return play();
+    }
+    std::string style_;
+};
+
+TEST_F(DocumentRoundTrip, WorkedExample) {
+    const LoadResult r = buildAndPlay("worked_example.docx");
+    ASSERT_TRUE(r.ok) << core::toUtf8(r.message);
+    const auto& g = core::state();
+    EXPECT_EQ(g.NAMETEST, "Sample test");
+    EXPECT_EQ(g.CSECTION, "1:Basics:2:2:10*");
+    expectQuestions({
+        {1, 1, 1, 2, " ", "011", "", "", "Which of these numbers are prime?"},
+        {2, 1, 2, 1, "S", "Paris", "", "", "Name the capital of France."},
+    });
+    EXPECT_NE(questionHtml(g.TEXTTEST, 2).find("id=\"Obv\""), std::string::npos); // the hint panel
+    EXPECT_EQ(g.CPROCBALL, "PROC");
+    EXPECT_EQ(g.ARESULT, (std::vector<std::pair<double, std::string>>{{80, "good"}, {50, "fair"}, {0, "poor"}}));
+    const std::string page = slurp(g.PATHTMP + "sh.html");
+    EXPECT_EQ(page.rfind(std::string(kHtmlHead) + style_ + std::string(kHtmlBody), 0), 0u);
+    EXPECT_NE(page.find("Answer every question."), std::string::npos);
+    EXPECT_TRUE(r.media.empty());
+}
+
+TEST_F(DocumentRoundTrip, PicturesAreExtractedBesideTheStartPage) {
+    const LoadResult r = buildAndPlay("pictures.docx");
+    ASSERT_TRUE(r.ok) << core::toUtf8(r.message);
+    const auto& g = core::state();
+    expectQuestions({{1, 1, 1, 1, "S", "green", "", "", "Which colour?"}});
+    ASSERT_EQ(r.media.size(), 3u);
+    const std::string page = slurp(g.PATHTMP + "sh.html");
+    const std::string all = page + g.TEXTTEST;
+    for (const std::string& name : r.media) {
+        EXPECT_TRUE(core::fileExists(g.PATHTMP + name)) << name;
+        EXPECT_NE(all.find(name), std::string::npos) << name;
+    }
+}
+
+} // namespace
+} // namespace kv::player
