@@ -25,7 +25,7 @@ std::optional<core::DbTable> parseDbf(std::string_view bytes, std::string* error
 std::optional<core::DbTable> readDbf(std::string_view path, std::string* error = nullptr);
 
 // The bytes of a table file holding the table; date is the header's date of last update (today when omitted).
-// A number too wide for its field is written as asterisks, as dBase does.
+// A number too wide for its field is written as asterisks, as dBase does. Field widths must not exceed 255.
 std::string serializeDbf(const core::DbTable& table, std::optional<DbfDate> date = std::nullopt);
 bool writeDbf(std::string_view path, const core::DbTable& table, std::optional<DbfDate> date = std::nullopt);
 
