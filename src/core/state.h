@@ -52,6 +52,7 @@ struct GlobalState {
     std::vector<std::string> AZIP;      // archive items of the payload being built
     std::vector<SectionRecord> ASECTION; // sections of the document being checked, or of the test being played
     std::string HTMLTEST;               // description and questions of the checked document
+    std::string programFile; // program file the builder copies into a test; empty: the running program
 
     // ---- player ----
     DbTable SETT;       // the settings record: one record, loaded by TESTSETTING

@@ -1,0 +1,60 @@
+#include "authoring/authoringsettings.h"
+
+#include "core/cp1251.h"
+#include "core/dialogs.h"
+#include "core/fileio.h"
+#include "core/state.h"
+#include "formats/dbf.h"
+#include "formats/settings.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace kv::authoring {
+
+std::string settingsFilePath() {
+    return core::state().PATHAPP + core::separator() + "TPTL.dbf";
+}
+
+bool openAuthoringSettings() {
+    const std::string path = settingsFilePath();
+    if (!core::fileExists(path) && !formats::writeDefaultSettingsTemplate(path)) {
+        core::MSGMY("Не удалось создать файл настроек"_w + "\r\n" + path);
+        return false;
+    }
+    std::string error;
+    auto table = formats::readDbf(path, &error);
+    bool whole = table && table->recordCount() > 0;
+    if (whole) {
+        for (const auto& field : formats::settingsFields()) {
+            if (table->fieldIndex(field.name) < 0) {
+                whole = false;
+                break;
+            }
+        }
+    }
+    if (!whole) {
+        core::MSGMY("Файл настроек повреждён:"_w + "\r\n" + path);
+        return false;
+    }
+    core::state().SETT = std::move(*table);
+    return true;
+}
+
+bool saveAuthoringSettings() {
+    const std::string path = settingsFilePath();
+    const std::string temp = path + ".new";
+    if (!core::writeFile(temp, formats::serializeDbf(core::state().SETT))) {
+        core::removeFile(temp);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(core::fsPath(temp), core::fsPath(path), ec);
+    if (ec) {
+        core::removeFile(temp);
+        return false;
+    }
+    return true;
+}
+
+} // namespace kv::authoring
