@@ -115,10 +115,16 @@ TEST_F(RoundTrip, CheckedDocumentLoadsBack) {
 // The whole road from a word-processor document: LibreOffice converts it, validation packs it.
 class DocumentRoundTrip : public RoundTrip {
 public:
-    LoadResult buildAndPlay(const std::string& fixture) {
+    // Converts, checks and plays the document `name` of the source folder `from` (copied with its media files).
+    LoadResult buildAndPlay(const std::string& name, const std::string& from = "tests/fixtures") {
         auto& g = core::state();
-        const std::string doc = g.projectFolder + fixture;
-        std::filesystem::copy_file(std::filesystem::path(KV_SOURCE_DIR) / "tests" / "fixtures" / fixture, doc);
+        const std::filesystem::path source = std::filesystem::path(KV_SOURCE_DIR) / from;
+        for (const auto& e : std::filesystem::directory_iterator(source)) {
+            if (e.path().extension() != ".py") {
+                std::filesystem::copy_file(e.path(), g.projectFolder + e.path().filename().string());
+            }
+        }
+        const std::string doc = g.projectFolder + name;
         std::string style;
         const auto text = authoring::WORDHTML(doc, style);
         EXPECT_TRUE(text.has_value()) << (dialogs.messages.empty() ? "" : core::toUtf8(dialogs.messages[0]));
@@ -163,6 +169,36 @@ TEST_F(DocumentRoundTrip, PicturesAreExtractedBesideTheStartPage) {
         EXPECT_TRUE(core::fileExists(g.PATHTMP + name)) << name;
         EXPECT_NE(all.find(name), std::string::npos) << name;
     }
+}
+
+TEST_F(DocumentRoundTrip, SampleDocumentWithEveryAnswerType) {
+    const LoadResult r = buildAndPlay("sample.docx", "examples");
+    ASSERT_TRUE(r.ok) << core::toUtf8(r.message);
+    const auto& g = core::state();
+    EXPECT_EQ(g.NAMETEST, "Пример теста Kvarton"_w);
+    EXPECT_EQ(g.CSECTION, "1:Математика:5:0:10*2:Естествознание:6:0:10*"_w);
+    auto w = [](std::string_view utf8) { return core::fromUtf8(utf8); };
+    expectQuestions({
+        {1, 1, 1, 1, " ", "0110", "", "", w("Какие из этих чисел простые?")},
+        {2, 1, 2, 1, "N", "51", "", "", w("Сколько будет 17 умножить на 3?")},
+        {3, 1, 3, 2, "R", "3241", "", "", w("Расположите числа в порядке возрастания")},
+        {4, 1, 4, 2, "Z", "42,56,72=6,7*7,8*8,9", "", "", w("Найдите произведение чисел Z1 и Z2.")},
+        {5, 1, 5, 1, "V", w("3=90°,120°,180°,360°"), "", "", w("Чему равна сумма углов треугольника?")},
+        {6, 2, 1, 1, "N", "9.7=9.9", "", "", w("Чему равно ускорение свободного падения")},
+        {7, 2, 2, 1, "D", "12.04.1961", "", "", w("Когда Юрий Гагарин совершил первый в мире полёт")},
+        {8, 2, 3, 2, "I", w("ВБА"), "", "", w("Установите соответствие между учёными")},
+        {9, 2, 4, 1, "S", w("Ампер==А"), "", "", w("Как называется единица измерения силы")},
+        {10, 2, 5, 2, "P", "220 40 150 100", "", "plan.png", w("На плане школьного участка отметьте стадион")},
+        {11, 2, 6, 1, " ", "010", "signal.wav", "", w("Какова его частота?")},
+    });
+    EXPECT_EQ(g.CPROCBALL, "PROC");
+    EXPECT_EQ(g.ARESULT.size(), 3u);
+    ASSERT_EQ(r.media.size(), 3u);
+    EXPECT_EQ(r.media[0], "plan.png");
+    EXPECT_EQ(r.media[1], "signal.wav");
+    EXPECT_EQ(slurp(g.PATHTMP + "signal.wav"), slurp(g.projectFolder + "signal.wav"));
+    // The description's picture is beside the start page that shows it.
+    EXPECT_NE(slurp(g.PATHTMP + "sh.html").find("src=\"" + r.media[2] + "\""), std::string::npos);
 }
 
 } // namespace
