@@ -11,7 +11,7 @@ KV_PACKAGES=(
     xvfb xauth fonts-liberation
     libreoffice-writer-nogui
     python3 python3-docx python3-pil
-    imagemagick
+    imagemagick xdotool
 )
 
 kv_install_packages() {
