@@ -51,6 +51,10 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
 
     // Step 3: the comment.
     const ArchiveComment comment = parseArchiveComment(formats::FILEFROMARH(archive));
+    std::vector<std::string> entries = formats::LISTFILEARH(archive);
+    if (entries.empty()) {
+        return failed(failureText("Данные теста повреждены: архив теста не читается."_w));
+    }
 
     // Steps 4 and 5: the two payload entries.
     const formats::BzResult index = readPayloadEntry(archive, kIndexEntry, kIndexMarkers);
@@ -68,7 +72,7 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
 
     // Step 6: every other entry into PATHTMP under its own name.
     std::vector<std::string> names;
-    for (std::string& name : formats::LISTFILEARH(archive)) {
+    for (std::string& name : entries) {
         if (name != kIndexEntry && name != kContentEntry && !isReservedName(name) &&
             std::find(names.begin(), names.end(), name) == names.end()) {
             names.push_back(std::move(name));

@@ -271,6 +271,15 @@ TEST_F(LoaderTest, FailuresLeaveNothingLoaded) {
              return t.loadProgram(f);
          },
          std::string("содержание теста"_w)},
+        {"resource that is not an archive",
+         [](LoaderTest& t) {
+             const std::string program = t.tmp.file("Algebra");
+             playertest::spit(program, "image");
+             formats::STRINGTORES(program, "TEST", "IMG", "00000012CMNT#1^x");
+             formats::STRINGTORES(program, "TPTL", "SETT", formats::serializeDbf(formats::defaultSettingsTable()));
+             return READTEST(program);
+         },
+         std::string("архив теста не читается"_w)},
         {"unreadable settings table", [](LoaderTest& t) { return t.loadProgram(sample(), "garbage"); },
          std::string("настроек"_w)},
     };
