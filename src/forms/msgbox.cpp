@@ -1,0 +1,140 @@
+#include "forms/msgbox.h"
+
+#include "core/state.h"
+#include "core/text.h"
+#include "forms/registry.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace kv::forms {
+
+MsgLayout msgBoxLayout(std::string_view text, const std::function<int(const std::string&)>& measureWidth) {
+    MsgLayout m;
+    std::string line;
+    auto flush = [&] {
+        if (!line.empty()) {
+            m.lines.push_back(line);
+            line.clear();
+        }
+    };
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            flush();
+        } else {
+            line += c;
+        }
+    }
+    flush();
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < m.lines.size(); ++i) {
+        if (m.longest < 0 || m.lines[i].size() > best) {
+            best = m.lines[i].size();
+            m.longest = static_cast<int>(i);
+        }
+    }
+    const int widest = m.longest >= 0 ? measureWidth(m.lines[m.longest]) : 0;
+    m.width = std::max(300, widest + 60);
+    m.height = 80 + 20 * static_cast<int>(m.lines.size());
+    return m;
+}
+
+int defaultFontWidth(const std::string& text) {
+    return QFontMetrics(QApplication::font()).horizontalAdvance(qs(text));
+}
+
+std::vector<ControlDef> LBLBOX(const std::string& name, int top, int left, int bottom, int right, int pen,
+                               std::array<core::Rgb, 2> colors, const std::string& title) {
+    std::vector<ControlDef> rows;
+    const auto edge = [&](const std::string& n, int col, int row, int w, int h, core::Rgb c) {
+        rows.push_back(label(n, fixed(col), fixed(row), fixed(w), fixed(h)).back(c));
+    };
+    if (!title.empty()) {
+        rows.push_back(label("CapBox", fixed(0), fixed(1), fixed(right - left), fixed(25))
+                           .caption(title)
+                           .font("Arial", 11)
+                           .color({255, 255, 255}, colors[0])
+                           .center()
+                           .vcenter()
+                           .onMouseDown([] { MOVEACTIVEWINDOW(); }));
+        edge("Line1", 0, 27, right - left, 1, colors[0]);
+    }
+    edge(name + "1", left, top, right - left, pen, colors[0]);
+    edge(name + "2", left, top, pen, bottom - top, colors[0]);
+    edge(name + "3", left, bottom, right - left, pen, colors[1]);
+    edge(name + "4", right, top, pen, bottom - top + pen, colors[1]);
+    return rows;
+}
+
+void MOVEACTIVEWINDOW(const std::string& window) {
+    QWidget* w = window.empty() ? QApplication::activeWindow() : widgetOf(window);
+    if (w && w->window()->windowHandle()) {
+        w->window()->windowHandle()->startSystemMove();
+    }
+}
+
+void SETCROSSCURSOR(const std::string& window, const std::string& control) {
+    setCursor(window, control, Cursor::Cross);
+}
+
+int MSGMY(std::string_view text, const std::vector<std::string>& buttons) {
+    const MsgLayout m = msgBoxLayout(text, defaultFontWidth);
+    const int W = m.width, H = m.height, L = static_cast<int>(m.lines.size());
+    const core::ColorScheme& aclr = core::state().ACLR;
+    const core::Rgb light = aclr[0];
+    const core::Rgb lowered{std::max(0, light.r - 16), std::max(0, light.g - 16), std::max(0, light.b - 16)};
+
+    // A message may come from a timer while another one is open: the second box gets a name of its own.
+    std::string name = "WinMsg";
+    for (int n = 2; isWindowDefined(name); ++n) {
+        name = "WinMsg" + std::to_string(n);
+    }
+    int result = 2;
+    WindowDef w{.name = name,
+                .kind = WindowKind::Modal,
+                .width = W,
+                .height = H,
+                .style = NoCaption | NotResizable,
+                .back = aclr[1],
+                .fontName = "Arial",
+                .fontSize = 11,
+                .centered = true};
+    std::string joined;
+    for (const auto& line : m.lines) {
+        joined += (joined.empty() ? "" : "\n") + line;
+    }
+    w.controls.push_back(label("lblMess", 5, 20, W - 10, 20 * L).caption(joined).transparent().center());
+    const auto makeButton = [&](const char* id, int col, const std::string& caption, int value) {
+        return button(id, col, H - 40, 120, 25)
+            .caption(caption)
+            .back(lowered)
+            .hot(light)
+            .onAction([name, value, &result] {
+                if (value) {
+                    result = value;
+                }
+                releaseWindow(name);
+            });
+    };
+    if (buttons.size() == 2) {
+        w.controls.push_back(makeButton("But1", W / 2 - 125, buttons[0], 1));
+        w.controls.push_back(makeButton("But2", W / 2 + 5, buttons[1], 2));
+    } else {
+        w.controls.push_back(makeButton("But1", W / 2 - 60, "Ok", 0));
+    }
+    for (auto& edge : LBLBOX("lblW", 0, 0, H - 2, W - 2, 2, {aclr[2], aclr[2]})) {
+        w.controls.push_back(std::move(edge));
+    }
+    w.controls.push_back(hotKey("keyEsc", Modifier::None, 27, [name] { releaseWindow(name); }));
+    if (!defineWindow(w)) {
+        return 2;
+    }
+    setFocus("lblMess", name);
+    activate(name);
+    return result;
+}
+
+} // namespace kv::forms

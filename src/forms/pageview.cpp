@@ -1,0 +1,140 @@
+#include "forms/pageview.h"
+
+#include "core/state.h"
+#include "forms/registry.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include <memory>
+
+namespace kv::forms {
+
+namespace {
+
+// Installed into every page before its own scripts run: document.getElementById falls back to a search
+// that ignores letter case, because the pages and the player name elements in mixed case ("OBV"/"Obv").
+const char* const kCaselessIds = R"JS(
+(function () {
+    var exact = Document.prototype.getElementById;
+    Document.prototype.getElementById = function (id) {
+        var found = exact.call(this, id);
+        if (found || id === null || id === undefined) return found;
+        var want = String(id).toLowerCase();
+        var all = this.querySelectorAll('[id]');
+        for (var i = 0; i < all.length; i++) {
+            if (all[i].id.toLowerCase() === want) return all[i];
+        }
+        return null;
+    };
+})();
+)JS";
+
+QString jsString(const QString& s) {
+    const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(a.mid(1, a.size() - 2));
+}
+
+// Waits in a local event loop until done() or the time limit; true when done.
+template <typename Done> bool waitFor(Done done, int timeoutMs) {
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    limit.start(timeoutMs);
+    poll.start(10);
+    loop.exec();
+    return done();
+}
+
+} // namespace
+
+PageView::PageView(QWidget* parent) : QWebEngineView(parent) {
+    QWebEngineScript script;
+    script.setName("kv-caseless-ids");
+    script.setSourceCode(kCaselessIds);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    page()->scripts().insert(script);
+    connect(this, &QWebEngineView::loadStarted, this, [this] { readyState_ = 1; });
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool) { readyState_ = 4; });
+}
+
+void PageView::navigate(const std::string& target) {
+    readyState_ = 1;
+    if (target.rfind("about:", 0) == 0) {
+        // An inline page: relative names refer to the scratch folder, where the pages' files live.
+        const std::string folder = core::state().PATHTMP;
+        const QUrl base = folder.empty() ? QUrl("about:blank") : QUrl::fromLocalFile(qs(folder));
+        setHtml(qs(target.substr(6)), base);
+        return;
+    }
+    const QString t = qs(target);
+    const QUrl url = t.contains("://") ? QUrl(t) : QUrl::fromLocalFile(t);
+    load(url);
+}
+
+bool PageView::waitLoaded(int timeoutMs) {
+    return waitFor([this] { return readyState_ >= 4; }, timeoutMs);
+}
+
+std::optional<std::string> PageView::evaluate(const std::string& script, int timeoutMs) {
+    waitLoaded(timeoutMs);
+    struct Result {
+        bool done = false;
+        QVariant value;
+    };
+    auto result = std::make_shared<Result>();
+    page()->runJavaScript(qs(script), [result](const QVariant& v) {
+        result->value = v;
+        result->done = true;
+    });
+    if (!waitFor([result] { return result->done; }, timeoutMs) || !result->value.isValid()) {
+        return std::nullopt;
+    }
+    return cp(result->value.toString());
+}
+
+bool PageView::setBodyHtml(const std::string& html, int timeoutMs) {
+    const QString script = "(function(){var b=document.body;if(!b){b=document.createElement('body');"
+                           "document.documentElement.appendChild(b);}b.innerHTML=" +
+                           jsString(qs(html)) + ";return 'ok';})()";
+    return evaluate(cp(script), timeoutMs) == std::optional<std::string>("ok");
+}
+
+std::string PageView::bodyText(int timeoutMs) {
+    return evaluate("document.body ? document.body.innerText : ''", timeoutMs).value_or(std::string());
+}
+
+bool PageView::hasElement(const std::string& id, int timeoutMs) {
+    const QString script = "document.getElementById(" + jsString(qs(id)) + ") ? 'yes' : 'no'";
+    return evaluate(cp(script), timeoutMs) == std::optional<std::string>("yes");
+}
+
+std::optional<std::string> PageView::elementStyleHeight(const std::string& id, int timeoutMs) {
+    const QString script = "(function(){var e=document.getElementById(" + jsString(qs(id)) +
+                           ");return e ? 'H' + e.style.height : 'N';})()";
+    const auto r = evaluate(cp(script), timeoutMs);
+    if (!r || r->empty() || (*r)[0] != 'H') {
+        return std::nullopt;
+    }
+    return r->substr(1);
+}
+
+} // namespace kv::forms

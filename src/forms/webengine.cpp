@@ -1,0 +1,26 @@
+#include "forms/webengine.h"
+
+#include <QCoreApplication>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include <unistd.h>
+
+namespace kv::forms {
+
+void prepareWebEngine() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+}
+
+void WRITEREGISTRYIE() {
+    QWebEngineSettings* s = QWebEngineProfile::defaultProfile()->settings();
+    if (!s->testAttribute(QWebEngineSettings::AutoLoadImages)) {
+        s->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+    }
+    // Animated GIF and CSS animations have no switch of their own in this engine: they always play.
+}
+
+} // namespace kv::forms

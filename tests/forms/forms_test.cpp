@@ -1,0 +1,305 @@
+// The form layer: names, misuse reports, modal windows over timers, scaling and the control kinds.
+
+#include "core/cp1251.h"
+#include "core/state.h"
+#include "forms/forms.h"
+#include "forms/recordsource.h"
+#include "forms/rtftext.h"
+#include "forms/testing.h"
+#include "recording_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace kv::forms;
+
+namespace {
+
+// Releases whatever a test left defined, so each test starts with no live windows.
+class Forms : public ::testing::Test {
+protected:
+    void SetUp() override { recorder().messages.clear(); }
+    void TearDown() override {
+        testhooks::onModalOpen({});
+        for (const char* w : {"WinT", "WinMain", "WinModal", "WinPanel", "WinS"}) {
+            if (isWindowDefined(w)) {
+                releaseWindow(w);
+            }
+        }
+        pumpEvents();
+    }
+    static void defineSimple() {
+        WindowDef w{.name = "WinT", .kind = WindowKind::Main, .width = 400, .height = 300};
+        w.controls = {
+            image("ImgPlan", 10, 10, 50, 50),
+            button("butGo", 10, 70, 80, 25).caption("Go"),
+            textBox("txtFio", 10, 100, 200, 22),
+        };
+        ASSERT_TRUE(defineWindow(w));
+    }
+};
+
+TEST_F(Forms, NamesOfWindowsControlsPropertiesAndMethodsIgnoreCase) {
+    defineSimple();
+    EXPECT_TRUE(isWindowDefined("WINT"));
+    EXPECT_TRUE(isControlDefined("imgPlan", "wint"));
+    struct Case {
+        const char *window, *control, *setName, *getName;
+    };
+    const Case cases[] = {
+        {"WinT", "ImgPlan", "ENABLED", "Enabled"},
+        {"wint", "imgPlan", "Enabled", "enabled"},
+        {"WINT", "BUTGO", "enabled", "ENABLED"},
+    };
+    for (const Case& c : cases) {
+        SETPROPERTY(c.window, c.control, c.setName, false);
+        EXPECT_FALSE(GETPROPERTY("WinT", c.control, c.getName).toBool()) << c.control << " " << c.setName;
+        SETPROPERTY(c.window, c.control, c.setName, true);
+        EXPECT_TRUE(GETPROPERTY("WinT", c.control, c.getName).toBool()) << c.control << " " << c.setName;
+    }
+    SETPROPERTY("WinT", "TXTFIO", "value", "Ivanov");
+    EXPECT_EQ(getValue("txtfio", "WinT").toString(), "Ivanov");
+    DOMETHOD("wint", "IMGPLAN", "release");
+    EXPECT_FALSE(isControlDefined("ImgPlan", "WinT"));
+    EXPECT_TRUE(recorder().messages.empty());
+}
+
+TEST_F(Forms, MisuseIsReportedWithTheNamesAndDoesNothing) {
+    defineSimple();
+    WindowDef again{.name = "wint"};
+    EXPECT_FALSE(defineWindow(again));
+    EXPECT_FALSE(defineControl("WinT", label("BUTGO", 0, 0, 10, 10)));
+    EXPECT_EQ(GETPROPERTY("WinT", "lblNone", "Value"), Value{});
+    SETPROPERTY("WinNone", "lblNone", "Value", 1);
+    releaseControl("lblNone", "WinT");
+    ASSERT_EQ(recorder().messages.size(), 5u);
+    EXPECT_NE(recorder().messages[0].find("wint"), std::string::npos);
+    EXPECT_NE(recorder().messages[1].find("BUTGO"), std::string::npos);
+    EXPECT_NE(recorder().messages[1].find("WinT"), std::string::npos);
+    EXPECT_NE(recorder().messages[2].find("lblNone"), std::string::npos);
+    EXPECT_NE(recorder().messages[2].find("WinT"), std::string::npos);
+    EXPECT_NE(recorder().messages[3].find("WinNone"), std::string::npos);
+    EXPECT_TRUE(isControlDefined("butGo", "WinT")); // the first definition stays
+}
+
+// A timer handler of the main window opens a modal window: the main window takes no input while it is
+// open, the main window's timers keep ticking, and the handler goes on after the release.
+TEST_F(Forms, ModalWindowFromTimerBlocksMainAndHandlerContinues) {
+    std::vector<std::string> log;
+    int ticks = 0, mainClicks = 0;
+    WindowDef main{.name = "WinMain", .kind = WindowKind::Main, .width = 300, .height = 200};
+    main.controls = {
+        button("butMain", 10, 10, 100, 25).caption("Main").onAction([&] { ++mainClicks; }),
+        timer("tmrOpen", 3600000).onTick([&] {
+            log.push_back("open");
+            WindowDef modal{.name = "WinModal", .kind = WindowKind::Modal, .width = 200, .height = 100};
+            modal.controls = {button("butClose", 10, 10, 80, 25).onAction([] { releaseWindow("WinModal"); })};
+            defineWindow(modal);
+            activate("WinModal");
+            log.push_back("after modal");
+            releaseWindow("WinMain");
+        }),
+        // Ticks on while the modal window is open; the third tick presses the modal's button.
+        timer("tmrCount", 5).onTick([&] {
+            if (isWindowDefined("WinModal") && ++ticks == 3) {
+                testhooks::click("WinModal", "butClose");
+            }
+        }),
+    };
+    ASSERT_TRUE(defineWindow(main));
+    testhooks::onModalOpen([&](const std::string& name) {
+        log.push_back("opened " + name);
+        // A click through the window system, the path that modal blocking guards.
+        QWidget* b = widgetOf("WinMain", "butMain");
+        QTest::mouseClick(widgetOf("WinMain")->windowHandle(), Qt::LeftButton, {},
+                          b->mapTo(widgetOf("WinMain"), b->rect().center()));
+    });
+    QTimer::singleShot(0, [] { testhooks::fireTimer("WinMain", "tmrOpen"); });
+    activate("WinMain"); // returns when the main window is released
+    EXPECT_EQ(log, (std::vector<std::string>{"open", "opened WinModal", "after modal"}));
+    EXPECT_EQ(mainClicks, 0);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(isWindowDefined("WinModal"));
+    EXPECT_FALSE(isWindowDefined("WinMain"));
+}
+
+TEST_F(Forms, DesignUnitsScaleByKwKhWithFixedValuesLeftAlone) {
+    auto& g = kv::core::state();
+    const double kw = g.KW, kh = g.KH;
+    g.KW = 1.6;
+    g.KH = 1.28;
+    WindowDef w{.name = "WinS", .kind = WindowKind::Main, .width = 800, .height = 600, .scaled = true};
+    w.controls = {label("lblA", 101, 51, 200, 21), label("lblB", fixed(3), 10, fixed(7), 1)};
+    ASSERT_TRUE(defineWindow(w));
+    const struct {
+        const char* ctl;
+        const char* prop;
+        int want;
+    } cases[] = {{"lblA", "Col", 161}, {"lblA", "Row", 65}, {"lblA", "Width", 320}, {"lblA", "Height", 26},
+                 {"lblB", "Col", 3},   {"lblB", "Row", 12}, {"lblB", "Width", 7},   {"lblB", "Height", 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GETPROPERTY("WinS", c.ctl, c.prop).toInt(), c.want) << c.ctl << " " << c.prop;
+    }
+    EXPECT_EQ(GETPROPERTY("WinS", "Width").toInt(), 1280);
+    EXPECT_EQ(GETPROPERTY("WinS", "Height").toInt(), 768);
+    g.KW = kw;
+    g.KH = kh;
+}
+
+class FakeTable : public RecordSource {
+public:
+    std::vector<bool> deleted{false, true, false, false, true};
+    int current = 1;
+    int recordCount() const override { return static_cast<int>(deleted.size()); }
+    bool isDeleted(int recno) const override { return deleted[recno - 1]; }
+    int currentRecord() const override { return current; }
+    void setCurrentRecord(int recno) override { current = recno; }
+};
+
+TEST_F(Forms, TableBrowseListsLiveRecordsAndMovesTheCurrentOne) {
+    auto table = std::make_shared<FakeTable>();
+    int changes = 0;
+    WindowDef w{.name = "WinT", .width = 400, .height = 300};
+    w.controls = {browse("brwQ", 0, 0, 300, 200, table)
+                      .columns(std::vector<BrowseColumn>{{"N", 40, [](int r) { return std::to_string(r); }}})
+                      .rowColors(
+                          [](int r) {
+                              return r == 3 ? kv::core::Rgb{255, 0, 0} : kv::core::Rgb{0, 0, 0};
+                          },
+                          [](int) {
+                              return kv::core::Rgb{1, 2, 3};
+                          })
+                      .noHeader()
+                      .onChange([&] { ++changes; })};
+    ASSERT_TRUE(defineWindow(w));
+    auto* t = qobject_cast<QTableWidget*>(widgetOf("WinT", "brwQ"));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->rowCount(), 3);
+    EXPECT_EQ(t->item(1, 0)->text(), "3");
+    EXPECT_EQ(t->item(1, 0)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(t->item(0, 0)->background().color(), QColor(1, 2, 3));
+    EXPECT_FALSE(t->horizontalHeader()->isVisible());
+    t->setCurrentCell(2, 0);
+    EXPECT_EQ(table->current, 4);
+    EXPECT_EQ(getValue("brwQ", "WinT").toInt(), 4);
+    EXPECT_EQ(changes, 1);
+    table->deleted[3] = true;
+    DOMETHOD("WinT", "brwQ", "Refresh");
+    EXPECT_EQ(t->rowCount(), 2);
+}
+
+TEST_F(Forms, ControlValues) {
+    WindowDef w{.name = "WinT", .width = 500, .height = 400};
+    w.controls = {
+        comboBox("cmb", 0, 0, 100, 22).items({"A", "B", "C"}),
+        radioGroup("rdo", 0, 30, 100, 60).items({"x", "y"}),
+        checkBox("chk", 0, 100, 100, 20).caption("c"),
+        spinner("spn", 0, 130, 60, 22).range(1, 9),
+        grid("grd", 110, 0, 200, 100)
+            .columns(std::vector<GridColumn>{{"a", 50}, {"b", 50, Align::Right}})
+            .rows({{"1", "2"}, {"3", "4"}}),
+        masked("mskN", 0, 160, 80, 22, MaskType::Number, "999.99"),
+        masked("mskD", 0, 190, 80, 22, MaskType::Date, ""),
+        textBox("txtU", 0, 220, 80, 22).upperCase(),
+        statusBar("sts", {{100, "one"}, {100, "two"}}),
+        richText("rtf", 110, 110, 200, 60).readOnly(),
+    };
+    ASSERT_TRUE(defineWindow(w));
+    EXPECT_EQ(getValue("cmb", "WinT").toInt(), 0);
+    setValue("cmb", "WinT", 2);
+    EXPECT_EQ(GETPROPERTY("WinT", "cmb", "DisplayValue").toString(), "B");
+    setValue("rdo", "WinT", 2);
+    EXPECT_EQ(getValue("rdo", "WinT").toInt(), 2);
+    setValue("chk", "WinT", true);
+    EXPECT_TRUE(getValue("chk", "WinT").toBool());
+    setValue("spn", "WinT", 12);
+    EXPECT_EQ(getValue("spn", "WinT").toInt(), 9);
+    EXPECT_EQ(getValue("grd", "WinT").toInt(), 0);
+    setValue("grd", "WinT", 2);
+    EXPECT_EQ(getValue("grd", "WinT").toInt(), 2);
+    EXPECT_EQ(getCell("WinT", "grd", 2, 2), "4");
+    setCell("WinT", "grd", 1, 2, "x");
+    EXPECT_EQ(getCell("WinT", "grd", 1, 2), "x");
+    addGridRow("WinT", "grd", {"5", "6"});
+    EXPECT_EQ(gridRowCount("WinT", "grd"), 3);
+    setValue("mskN", "WinT", 12.5);
+    EXPECT_DOUBLE_EQ(getValue("mskN", "WinT").toNumber(), 12.5);
+    EXPECT_EQ(getValue("mskD", "WinT").toString(), "");
+    setValue("mskD", "WinT", "05.03.2024");
+    EXPECT_EQ(getValue("mskD", "WinT").toString(), "05.03.2024");
+    QTest::keyClicks(widgetOf("WinT", "txtU"), "ab");
+    QTest::sendKeyEvent(QTest::Click, widgetOf("WinT", "txtU"), Qt::Key_unknown, QString::fromUtf8("в"), {});
+    EXPECT_EQ(getValue("txtU", "WinT").toString(), std::string("ABВ"_w));
+    setStatusItem("WinT", "sts", 2, "time");
+    EXPECT_EQ(statusItem("WinT", "sts", 2), "time");
+    EXPECT_EQ(statusItem("WinT", "sts", 1), "one");
+    setValue("rtf", "WinT", R"({\rtf1{\fonttbl{\f0 Arial;}}\f0 Line\par \'c4\'e0})");
+    EXPECT_EQ(kv::core::toUtf8(getValue("rtf", "WinT").toString()).substr(0, 5), "{\\rtf");
+    EXPECT_TRUE(recorder().messages.empty());
+}
+
+TEST_F(Forms, EmptyHotKeySwallowsItsKey) {
+    WindowDef w{.name = "WinT", .width = 300, .height = 100};
+    w.controls = {textBox("txt", 0, 0, 100, 22), hotKey("keyA", Modifier::None, 'A')};
+    ASSERT_TRUE(defineWindow(w));
+    widgetOf("WinT")->show();
+    QApplication::setActiveWindow(widgetOf("WinT"));
+    setFocus("txt", "WinT");
+    QTest::keyClicks(widgetOf("WinT", "txt"), "bab");
+    EXPECT_EQ(getValue("txt", "WinT").toString(), "bb");
+}
+
+TEST_F(Forms, PanelScrollPositionIsTheValueOfVScrollBar) {
+    WindowDef w{.name = "WinT", .width = 300, .height = 300};
+    ASSERT_TRUE(defineWindow(w));
+    WindowDef p{.name = "WinPanel",
+                .kind = WindowKind::Panel,
+                .width = 200,
+                .height = 100,
+                .parent = "WinT",
+                .virtualHeight = 500};
+    p.controls = {label("lbl", 0, 400, 50, 20).caption("deep")};
+    ASSERT_TRUE(defineWindow(p));
+    EXPECT_EQ(GETPROPERTY("WinPanel", "VScrollBar", "Value").toInt(), 0);
+    SETPROPERTY("WinPanel", "VSCROLLBAR", "value", 150);
+    EXPECT_EQ(GETPROPERTY("WinPanel", "VScrollBar", "Value").toInt(), 150);
+    releaseWindow("WinT");
+    EXPECT_FALSE(isWindowDefined("WinPanel"));
+}
+
+TEST(FormHelpers, PictureSizeAndFontNames) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath("a.png"), jpg = dir.filePath("b.jpg");
+    QImage(37, 21, QImage::Format_RGB32).save(png);
+    QImage(12, 40, QImage::Format_RGB32).save(jpg);
+    EXPECT_EQ(pictureSize(png.toStdString()).width, 37);
+    EXPECT_EQ(pictureSize(png.toStdString()).height, 21);
+    EXPECT_EQ(pictureSize(jpg.toStdString()).width, 12);
+    EXPECT_EQ(pictureSize(dir.filePath("none.gif").toStdString()).width, 0);
+    EXPECT_EQ(fontFamily("Times"), "Liberation Serif");
+    EXPECT_EQ(fontFamily("arial"), "Liberation Sans");
+    EXPECT_EQ(fontFamily("Lucida Console"), "Liberation Mono");
+}
+
+TEST(FormHelpers, RtfToText) {
+    const struct {
+        const char* rtf;
+        std::string text;
+    } cases[] = {
+        {R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue0;}\f0 One\par Two})", "One\r\nTwo"},
+        {R"({\rtf1 \'cf\'f0\'e8 {\*\generator x;}end\})", std::string("При"_w) + " end}"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rtfToText(c.rtf), c.text) << c.rtf;
+    }
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+// Test entry: the page engine's set-up, one QApplication for all tests, and recorded messages.
+
+#include "core/state.h"
+#include "forms/webengine.h"
+#include "recording_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+
+RecordingDialogs& recorder() {
+    static RecordingDialogs r;
+    return r;
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    kv::forms::prepareWebEngine(argc, argv);
+    QApplication app(argc, argv);
+    kv::forms::WRITEREGISTRYIE();
+    kv::core::state().dialogs = &recorder();
+    return RUN_ALL_TESTS();
+}

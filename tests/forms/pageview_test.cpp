@@ -1,0 +1,95 @@
+// The page view: inline pages, files in Windows-1251, body replacement, caseless ids and page scripts.
+
+#include "core/cp1251.h"
+#include "core/fileio.h"
+#include "forms/forms.h"
+#include "forms/pageview.h"
+#include "recording_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv::forms;
+
+namespace {
+
+class Page : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowDef w{.name = "WinWeb", .width = 400, .height = 300};
+        w.controls = {component("Browser", 0, 0, 400, 300, "shell.explorer.2")};
+        ASSERT_TRUE(defineWindow(w));
+        widgetOf("WinWeb")->show();
+        view = pageView("WinWeb", "browser");
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override {
+        releaseWindow("WinWeb");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::string writeFile(const char* name, const std::string& bytes) {
+        const std::string path = dir.filePath(name).toStdString();
+        EXPECT_TRUE(kv::core::writeFile(path, bytes));
+        return path;
+    }
+    PageView* view = nullptr;
+    QTemporaryDir dir;
+};
+
+TEST_F(Page, InlinePageAndCaselessIds) {
+    EXPECT_EQ(view->readyState(), 0);
+    view->navigate("about: <div id=\"HBUT\" style=\"height:25px\">x</div><div id=\"Obv\">hint</div>");
+    ASSERT_TRUE(view->waitLoaded());
+    EXPECT_GE(view->readyState(), 3);
+    EXPECT_TRUE(view->hasElement("hbut"));
+    EXPECT_EQ(view->elementStyleHeight("hbut"), std::optional<std::string>("25px"));
+    EXPECT_EQ(view->elementStyleHeight("nothing"), std::nullopt);
+    // The pages' own scripts get the same lookup.
+    EXPECT_EQ(view->evaluate("document.getElementById('OBV').innerText"), std::optional<std::string>("hint"));
+}
+
+TEST_F(Page, BodyReplacementKeepsTheStyleBlockOfTheFile) {
+    const std::string file = writeFile("sh.html", "<html><head><style>body{background-color:#123456}"
+                                                  "</style></head><body><p>start</p></body></html>");
+    view->navigate(file);
+    ASSERT_TRUE(view->waitLoaded());
+    EXPECT_EQ(view->bodyText(), "start");
+    ASSERT_TRUE(view->setBodyHtml("&nbsp;"));
+    EXPECT_EQ(view->bodyText(), "\xA0");
+    EXPECT_EQ(view->evaluate("getComputedStyle(document.body).backgroundColor"),
+              std::optional<std::string>("rgb(18, 52, 86)"));
+    ASSERT_TRUE(view->setBodyHtml("<div id=\"hbut\" style=\"height:7px\"></div>"));
+    EXPECT_EQ(view->elementStyleHeight("HBUT"), std::optional<std::string>("7px"));
+}
+
+TEST_F(Page, Windows1251PageReadsBackThroughInnerText) {
+    const std::string text = std::string("Вопрос №1: Ёлка"_w);
+    const std::string file = writeFile("q.html", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                                 "charset=windows-1251\"></head><body>" +
+                                                     text + "</body></html>");
+    view->navigate(file);
+    ASSERT_TRUE(view->waitLoaded());
+    EXPECT_EQ(view->bodyText(), text);
+}
+
+TEST_F(Page, ClickHandlerOfThePageRuns) {
+    view->navigate("about: <body style=\"margin:0\"></body>");
+    ASSERT_TRUE(view->waitLoaded());
+    ASSERT_TRUE(view->setBodyHtml("<div id=\"b\" style=\"width:200px;height:100px\" "
+                                  "onclick=\"this.innerHTML='clicked'\">press</div>"));
+    // A real mouse click on the page; the engine takes input through its focus proxy.
+    QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+    bool clicked = false;
+    for (int attempt = 0; attempt < 50 && !clicked; ++attempt) {
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(20, 20));
+        clicked = view->bodyText(2000) == "clicked";
+        if (!clicked) {
+            QTest::qWait(50);
+        }
+    }
+    EXPECT_TRUE(clicked);
+}
+
+} // namespace
