@@ -387,6 +387,19 @@ std::optional<std::string> findResource(std::string_view module, std::string_vie
     return std::move(found.data);
 }
 
+std::optional<std::vector<ResourceInfo>> listResources(std::string_view path) {
+    std::ifstream file(core::fsPath(path), std::ios::binary);
+    const auto size = file ? fileSizeOf(file) : std::nullopt;
+    if (!size) {
+        return std::nullopt;
+    }
+    std::vector<ResourceInfo> list;
+    for (const auto& entry : readStore(file, *size).entries) {
+        list.push_back(ResourceInfo{entry.name, entry.type, entry.language, entry.size});
+    }
+    return list;
+}
+
 int RESTOFILE(std::string_view CMODULE, std::string_view CRESNAME, std::string_view CRESTYPE,
               std::string_view CDSTFILE) {
     const Lookup found = lookup(CMODULE, CRESNAME, CRESTYPE);

@@ -4,9 +4,11 @@
 // system under ":/kvres/<TYPE>/<NAME>". Lookups in the running program try the appended store first and
 // the built-in resources second. Result codes are those of each routine's failing step (0 = success).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv::formats {
 
@@ -23,6 +25,18 @@ std::string runningProgramPath();
 // empty), then, for the running program only, from the built-in resources. Names and types compare without
 // regard to the case of Latin letters. Empty optional when there is no such resource.
 std::optional<std::string> findResource(std::string_view module, std::string_view name, std::string_view type);
+
+// One resource of a program file's appended store.
+struct ResourceInfo {
+    std::string name;
+    std::string type;
+    int language = 0;
+    std::uint64_t size = 0;
+};
+
+// The resources appended to the program file at path, in store order (none when it has no store); empty
+// optional when the file cannot be read.
+std::optional<std::vector<ResourceInfo>> listResources(std::string_view path);
 
 // Writes resource (CRESNAME, CRESTYPE) of CMODULE (empty: the running program) to CDSTFILE.
 // 1 module cannot be loaded, 2 no such resource, 3 cannot be loaded, 4 size 0, 5 cannot be locked,
