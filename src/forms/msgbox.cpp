@@ -42,8 +42,10 @@ MsgLayout msgBoxLayout(std::string_view text, const std::function<int(const std:
     return m;
 }
 
-int defaultFontWidth(const std::string& text) {
-    return QFontMetrics(QApplication::font()).horizontalAdvance(qs(text));
+int msgFontWidth(const std::string& text) {
+    QFont f(qs(fontFamily("Arial")));
+    f.setPointSize(11);
+    return QFontMetrics(f).horizontalAdvance(qs(text));
 }
 
 std::vector<ControlDef> LBLBOX(const std::string& name, int top, int left, int bottom, int right, int pen,
@@ -81,7 +83,7 @@ void SETCROSSCURSOR(const std::string& window, const std::string& control) {
 }
 
 int MSGMY(std::string_view text, const std::vector<std::string>& buttons) {
-    const MsgLayout m = msgBoxLayout(text, defaultFontWidth);
+    const MsgLayout m = msgBoxLayout(text, msgFontWidth);
     const int W = m.width, H = m.height, L = static_cast<int>(m.lines.size());
     const core::ColorScheme& aclr = core::state().ACLR;
     const core::Rgb light = aclr[0];

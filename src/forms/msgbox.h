@@ -22,8 +22,9 @@ struct MsgLayout {
     int height = 80;
 };
 MsgLayout msgBoxLayout(std::string_view text, const std::function<int(const std::string&)>& measureWidth);
-// The pixel width of a text in the application's default font, the measure MSGMY uses.
-int defaultFontWidth(const std::string& text);
+// The pixel width of a text in the box's own font ("Arial" 11), the measure MSGMY uses, so that the
+// longest line always fits the box.
+int msgFontWidth(const std::string& text);
 
 // Shows the message modally in the current colour scheme with one "Ok" button, or with two buttons when
 // exactly two captions are given. Returns 1 for the first of two buttons, 2 in every other case.

@@ -67,7 +67,8 @@ Shown show(const std::string& text, const std::vector<std::string>& buttons,
         const char* dir = std::getenv("KV_SHOT_DIR");
         if (dir) {
             pumpEvents();
-            widgetOf(name)->grab().save(QString(dir) + "/msgmy_" + QString::number(buttons.size()) + ".png");
+            static int shot = 0;
+            widgetOf(name)->grab().save(QString(dir) + "/msgmy_" + QString::number(++shot) + ".png");
         }
         act(name);
     });
@@ -116,7 +117,7 @@ TEST_F(MsgBox, SizeFollowsTheLinesAndButtonsStartInTheDarkerColour) {
 
     const std::string wide(80, 'W');
     const Shown w = show(wide, {}, close);
-    EXPECT_EQ(w.width, std::max(300, defaultFontWidth(wide) + 60));
+    EXPECT_EQ(w.width, std::max(300, msgFontWidth(wide) + 60));
     EXPECT_GT(w.width, 300);
 }
 
