@@ -118,6 +118,14 @@ private:
     std::string window_, control_;
 };
 
+// A caption for Qt: CR LF and lone CR become line feeds.
+QString captionText(const std::string& cp1251) {
+    QString t = qs(cp1251);
+    t.replace("\r\n", "\n");
+    t.replace('\r', '\n');
+    return t;
+}
+
 Qt::Alignment qalign(Align a, bool vcenter) {
     Qt::Alignment h = a == Align::Center ? Qt::AlignHCenter : a == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
     return h | (vcenter ? Qt::AlignVCenter : Qt::AlignTop);
@@ -336,7 +344,9 @@ bool buildControl(WindowRec& win, ControlRec& c) {
     case Kind::Image: {
         auto* l = new ClickLabel(parent, wn, cn);
         if (d.kind == Kind::Label) {
-            l->setText(qs(d.captionText));
+            l->setTextFormat(Qt::PlainText);
+            l->setWordWrap(!d.isAutoSize); // a label breaks long text at word boundaries, as a static text does
+            l->setText(captionText(d.captionText));
             l->setAlignment(qalign(d.alignment, d.vCenter));
             l->setFrameShape(d.hasBorder ? QFrame::Box : QFrame::NoFrame);
             setColors(l, d.fontColor, d.isTransparent ? std::nullopt : d.backColor, true);
@@ -349,7 +359,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
     }
     case Kind::Button: {
         auto* b = new OwnerButton(parent);
-        b->setText(qs(d.captionText));
+        b->setText(captionText(d.captionText));
         c.normalBack = d.backColor.value_or(rgbOf(b->palette().color(QPalette::Button)));
         c.hotBack = d.hotColor.value_or(c.normalBack);
         b->setColors(qcolor(c.normalBack), qcolor(c.hotBack), qcolor(d.fontColor.value_or(core::Rgb{0, 0, 0})),
@@ -699,13 +709,14 @@ void setControlProperty(ControlRec& c, const std::string& p, const Value& v) {
     } else if (p == "PICTURE") {
         setPicture(c, v.toString());
     } else if (p == "CAPTION" || (p == "VALUE" && (k == Kind::Label || k == Kind::Button))) {
+        c.def.captionText = v.toString();
         if (auto* l = dynamic_cast<QLabel*>(w)) {
-            l->setText(qs(v.toString()));
+            l->setText(captionText(v.toString()));
             if (c.def.isAutoSize) {
                 l->adjustSize();
             }
         } else if (auto* b = dynamic_cast<QAbstractButton*>(w)) {
-            b->setText(qs(v.toString()));
+            b->setText(captionText(v.toString()));
         } else {
             unknown();
         }
@@ -851,8 +862,8 @@ Value controlProperty(ControlRec& c, const std::string& p) {
         return c.def.pictureName;
     }
     if (p == "CAPTION" || (p == "VALUE" && (k == Kind::Label || k == Kind::Button))) {
-        if (auto* l = dynamic_cast<QLabel*>(w)) {
-            return cp(l->text());
+        if (k == Kind::Label || k == Kind::Button) {
+            return c.def.captionText; // as set, line breaks included
         }
         if (auto* b = dynamic_cast<QAbstractButton*>(w)) {
             return cp(b->text());

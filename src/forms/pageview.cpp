@@ -78,6 +78,10 @@ PageView::PageView(QWidget* parent) : QWebEngineView(parent) {
 
 void PageView::navigate(const std::string& target) {
     readyState_ = 1;
+    if (target == "about:blank") {
+        load(QUrl("about:blank"));
+        return;
+    }
     if (target.rfind("about:", 0) == 0) {
         // An inline page: relative names refer to the scratch folder, where the pages' files live.
         const std::string folder = core::state().PATHTMP;

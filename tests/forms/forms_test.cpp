@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,9 @@ TEST_F(Forms, NamesOfWindowsControlsPropertiesAndMethodsIgnoreCase) {
         SETPROPERTY(c.window, c.control, c.setName, true);
         EXPECT_TRUE(GETPROPERTY("WinT", c.control, c.getName).toBool()) << c.control << " " << c.setName;
     }
+    SETPROPERTY("WinT", "butgo", "CAPTION", "Two\r\nlines");
+    EXPECT_EQ(GETPROPERTY("WinT", "butGo", "Caption").toString(), "Two\r\nlines");
+    EXPECT_EQ(qobject_cast<QPushButton*>(widgetOf("WinT", "butGo"))->text(), "Two\nlines");
     SETPROPERTY("WinT", "TXTFIO", "value", "Ivanov");
     EXPECT_EQ(getValue("txtfio", "WinT").toString(), "Ivanov");
     DOMETHOD("wint", "IMGPLAN", "release");
