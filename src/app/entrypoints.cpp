@@ -2,6 +2,9 @@
 
 #include "core/cp1251.h"
 #include "core/state.h"
+#include "forms/qtdialogs.h"
+#include "player/loader.h"
+#include "player/start.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,9 +33,22 @@ void CREATETEST() {
     showModeWindow(qs(g.CNAMEAPP + "  v." + g.CVER), qs("Создание тестирующих программ"_w));
 }
 
-void RUNTEST(const std::string& firstArg) {
-    (void)firstArg;
-    showModeWindow(qs(core::state().FILESTART), qs("Тестирование"_w));
+int RUNTEST(const std::string& firstArg) {
+    auto& g = core::state();
+    // Messages of the player go to the program's own message box.
+    forms::QtDialogs qtDialogs;
+    core::Dialogs* const previous = g.dialogs;
+    if (previous == nullptr) {
+        g.dialogs = &qtDialogs;
+    }
+    int status = 1;
+    if (player::startPlayer(firstArg)) {
+        showModeWindow(qs(g.FILESTART), qs("Тестирование"_w));
+        player::emptyScratchFolder(g.PATHTMP); // the window's release empties the scratch folder
+        status = 0;
+    }
+    g.dialogs = previous;
+    return status;
 }
 
 } // namespace kv::app

@@ -6,6 +6,7 @@
 namespace kv::app {
 
 void CREATETEST();
-void RUNTEST(const std::string& firstArg);
+// The player; returns the process exit code (non-zero when the test cannot be loaded).
+int RUNTEST(const std::string& firstArg);
 
 } // namespace kv::app

@@ -136,14 +136,15 @@ int MAIN(int argc, char** argv) {
     }
     installErrorHandlers();
 
+    int status = 0;
     if (isAuthoringName(g.FILESTART)) {
         CREATETEST();
     } else {
-        RUNTEST(firstArg);
+        status = RUNTEST(firstArg);
     }
 
     removeScratchFolderIfEmpty(g.PATHTMP);
-    return 0;
+    return status;
 }
 
 } // namespace kv::app
