@@ -81,18 +81,18 @@ std::string quoted(std::string_view cp1251) {
 }
 
 void printSections(std::ostream& out, std::string_view csection) {
-    out << "Sections:\n";
+    out << u8("Разделы:"_w) << "\n";
     const int n = core::tokenCount(csection, "*");
     for (int i = 1; i <= n; ++i) {
         const std::string piece = core::tokenPick(csection, i, "*");
         auto field = [&](int k) { return core::tokenPick(piece, k, ":"); };
-        out << "  " << u8(field(1)) << ": " << u8(field(2)) << "; questions " << u8(field(3)) << ", to ask "
-            << u8(field(4)) << ", minutes " << u8(field(5)) << "\n";
+        out << "  " << u8(field(1)) << ": " << u8(field(2)) << u8("; вопросов "_w) << u8(field(3))
+            << u8(", задавать "_w) << u8(field(4)) << u8(", минут "_w) << u8(field(5)) << "\n";
     }
 }
 
 void printSettings(std::ostream& out, const core::DbTable& sett) {
-    out << "Settings:\n";
+    out << u8("Настройки:"_w) << "\n";
     for (const core::DbField& f : sett.fields()) {
         out << "  " << f.name << " = ";
         switch (f.type) {
@@ -112,7 +112,7 @@ void printSettings(std::ostream& out, const core::DbTable& sett) {
 }
 
 void printQuestions(std::ostream& out, const core::QuestionTable& test) {
-    out << "Questions: " << test.recordCount() << "\n";
+    out << u8("Вопросы: "_w) << test.recordCount() << "\n";
     for (std::size_t i = 0; i < test.recordCount(); ++i) {
         const core::Question& q = test.record(i);
         out << "  Q_NUM=" << q.Q_NUM << " Q_SECT=" << q.Q_SECT << " Q_NUMSECT=" << q.Q_NUMSECT << " Q_BALL=" << q.Q_BALL
@@ -123,10 +123,10 @@ void printQuestions(std::ostream& out, const core::QuestionTable& test) {
 
 void printGrades(std::ostream& out, const core::GlobalState& g) {
     if (g.CPROCBALL.empty()) {
-        out << "Scoring: none\n";
+        out << u8("Оценка: нет"_w) << "\n";
         return;
     }
-    out << "Scoring: " << u8(g.CPROCBALL) << "\n";
+    out << u8("Оценка: "_w) << u8(g.CPROCBALL) << "\n";
     for (const auto& [threshold, text] : g.ARESULT) {
         out << "  " << core::writeNumber(threshold, threshold == std::floor(threshold) ? 0 : 2) << " = " << u8(text)
             << "\n";
@@ -176,16 +176,16 @@ int inspectCommand(const std::string& path, std::ostream& out) {
         }
         status = 1;
     } else {
-        out << "Test: " << u8(g.NAMETEST) << "\n";
+        out << u8("Тест: "_w) << u8(g.NAMETEST) << "\n";
         printSections(out, g.CSECTION);
         if (package) {
-            out << "Settings: none (container file)\n";
+            out << u8("Настройки: нет (файл .pkd)"_w) << "\n";
         } else {
             printSettings(out, g.SETT);
         }
         printQuestions(out, g.TEST);
         printGrades(out, g);
-        out << "Files:\n";
+        out << u8("Файлы:"_w) << "\n";
         for (const std::string& name : loaded.media) {
             out << "  " << u8(name) << "\n";
         }

@@ -49,7 +49,7 @@ Fixture sample() {
     return f;
 }
 
-const char* const kQuestions = "Questions: 3\n"
+const char* const kQuestions = "Вопросы: 3\n"
                                "  Q_NUM=1 Q_SECT=1 Q_NUMSECT=1 Q_BALL=2 A_TYPE=\" \" A_TRUE=\"011\" F_WAVE=\"\" "
                                "F_PLAN=\"\"\n"
                                "  Q_NUM=2 Q_SECT=1 Q_NUMSECT=2 Q_BALL=3 A_TYPE=\"S\" A_TRUE=\"Paris\" "
@@ -57,17 +57,17 @@ const char* const kQuestions = "Questions: 3\n"
                                "  Q_NUM=3 Q_SECT=2 Q_NUMSECT=1 Q_BALL=1 A_TYPE=\"N\" A_TRUE=\"5=7\" F_WAVE=\"\" "
                                "F_PLAN=\"\"\n";
 
-const char* const kTail = "Scoring: PROC\n"
+const char* const kTail = "Оценка: PROC\n"
                           "  85 = Отлично\n"
                           "  50 = Зачёт\n"
-                          "Files:\n"
+                          "Файлы:\n"
                           "  ring.wav\n"
                           "  room.png\n";
 
-const char* const kHead = "Test: Физика\n"
-                          "Sections:\n"
-                          "  1: Механика; questions 2, to ask 1, minutes 10\n"
-                          "  2: Оптика; questions 1, to ask 1, minutes 5\n";
+const char* const kHead = "Тест: Физика\n"
+                          "Разделы:\n"
+                          "  1: Механика; вопросов 2, задавать 1, минут 10\n"
+                          "  2: Оптика; вопросов 1, задавать 1, минут 5\n";
 
 TEST(InspectTest, ProgramIsDescribedWithItsOverriddenSettings) {
     TempDir tmp;
@@ -81,7 +81,7 @@ TEST(InspectTest, ProgramIsDescribedWithItsOverriddenSettings) {
     EXPECT_EQ(inspectCommand(program, out), 0);
     const std::string text = out.str();
     EXPECT_EQ(text.substr(0, std::string(kHead).size()), kHead);
-    EXPECT_NE(text.find("Settings:\n  STYLE_ = 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Настройки:\n  STYLE_ = 1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  T_STAT = false\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  CMD_ = 3\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  Q_SEL = 2\n"), std::string::npos) << text;
@@ -97,7 +97,7 @@ TEST(InspectTest, ContainerFileIsDescribedWithoutSettings) {
     playertest::buildArchive(sample(), pkd, tmp.sub("work"));
     std::ostringstream out;
     EXPECT_EQ(inspectCommand(pkd, out), 0);
-    EXPECT_EQ(out.str(), std::string(kHead) + "Settings: none (container file)\n" + kQuestions + kTail);
+    EXPECT_EQ(out.str(), std::string(kHead) + "Настройки: нет (файл .pkd)\n" + kQuestions + kTail);
 }
 
 TEST(InspectTest, FailuresExitWithOneAndTheReason) {
