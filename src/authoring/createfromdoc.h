@@ -1,0 +1,37 @@
+#pragma once
+// Building a test from the author's document: conversion, summary, validation, then either the test program or
+// the export as a sibling product's test file. The authoring window and the command-line tool both drive the
+// build through this one routine; what differs between them (how the summary is shown, how the build's
+// settings are taken) comes in through AuthoringHooks.
+
+#include "authoring/summary.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kv::core {
+class DbTable;
+}
+
+namespace kv::authoring {
+
+struct AuthoringHooks {
+    SummaryPresenter presentSummary;                 // null: taken as confirmed
+    std::function<void(bool)> busy;                  // shows the "processing" label while the document converts
+    std::function<void()> pumpEvents;                // lets pending window events run
+    std::function<void(const std::string&)> openLog; // opens "testlog.txt" for the author
+    // Copies the window's values into the settings record before it is embedded (CREATESETT).
+    std::function<void(core::DbTable& sett, bool templatePresent)> fillSettings;
+    std::string protocolTemplate; // path of the RTF protocol template; empty for none
+    bool exportPkd = false;       // export a sibling product's test file instead of a test program
+};
+
+// Builds from the document docPath. True when a test program was built with every resource, or the test file
+// was exported; false otherwise (every reason has been shown).
+bool CREATEFROMDOC(std::string_view docPath, const AuthoringHooks& hooks);
+
+// Deletes every file of PATHTMP + "tw.files" and PATHTMP + "tw.html"; the folder itself stays.
+void ERASETMP();
+
+} // namespace kv::authoring
