@@ -3,6 +3,7 @@
 #include "core/cp1251.h"
 #include "core/state.h"
 #include "forms/qtdialogs.h"
+#include "forms/webengine.h"
 #include "player/loader.h"
 #include "player/start.h"
 
@@ -25,7 +26,9 @@ void showModeWindow(const QString& title, const QString& text) {
     QApplication::exec();
 }
 
-QString qs(std::string_view cp1251) { return QString::fromStdString(core::toUtf8(cp1251)); }
+QString qs(std::string_view cp1251) {
+    return QString::fromStdString(core::toUtf8(cp1251));
+}
 } // namespace
 
 void CREATETEST() {
@@ -41,6 +44,7 @@ int RUNTEST(const std::string& firstArg) {
     if (previous == nullptr) {
         g.dialogs = &qtDialogs;
     }
+    forms::WRITEREGISTRYIE();
     int status = 1;
     if (player::startPlayer(firstArg)) {
         showModeWindow(qs(g.FILESTART), qs("Тестирование"_w));

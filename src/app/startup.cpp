@@ -6,6 +6,8 @@
 #include "core/fileio.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "forms/qtdialogs.h"
+#include "forms/webengine.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -25,8 +27,12 @@ namespace kv::app {
 
 namespace {
 
-QString qs(std::string_view cp1251) { return QString::fromStdString(core::toUtf8(cp1251)); }
-std::string cp(const QString& s) { return core::fromUtf8(s.toStdString()); }
+QString qs(std::string_view cp1251) {
+    return QString::fromStdString(core::toUtf8(cp1251));
+}
+std::string cp(const QString& s) {
+    return core::fromUtf8(s.toStdString());
+}
 
 } // namespace
 
@@ -38,7 +44,9 @@ bool isAuthoringName(std::string_view fileStart) {
     return core::startsWith(fileStart, std::string("Kvarton") + std::string(suffix));
 }
 
-bool wantsErrorLog(std::string_view firstArg) { return firstArg.find_first_of("dD") != std::string_view::npos; }
+bool wantsErrorLog(std::string_view firstArg) {
+    return firstArg.find_first_of("dD") != std::string_view::npos;
+}
 
 std::string instanceLockName(std::string_view exePath) {
     std::string name(exePath);
@@ -99,8 +107,12 @@ void removeScratchFolderIfEmpty(std::string_view path) {
 }
 
 int MAIN(int argc, char** argv) {
+    forms::prepareWebEngine(); // before the application object exists
     QApplication app(argc, argv);
     core::GlobalState& g = core::state();
+    // Every message of the program goes to its own message box and the platform's standard boxes.
+    forms::QtDialogs dialogs;
+    g.dialogs = &dialogs;
     const std::string firstArg = argc > 1 ? core::fromUtf8(argv[1]) : std::string();
 
     // Single running instance per executable path.
@@ -144,6 +156,7 @@ int MAIN(int argc, char** argv) {
     }
 
     removeScratchFolderIfEmpty(g.PATHTMP);
+    g.dialogs = nullptr;
     return status;
 }
 
