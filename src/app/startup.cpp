@@ -16,10 +16,13 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +109,39 @@ void removeScratchFolderIfEmpty(std::string_view path) {
     }
 }
 
+namespace {
+
+int gTerminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int sig) {
+    const char byte = static_cast<char>(sig);
+    (void)!::write(gTerminationPipe[1], &byte, 1);
+}
+
+// A request to end the process (SIGTERM, SIGINT, SIGHUP) removes the scratch folder with everything in it
+// before the process ends, so that no test files are left behind in the temp folder.
+void endOnTerminationSignals(QObject* parent) {
+    if (::pipe(gTerminationPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(gTerminationPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char sig = 0;
+        (void)!::read(gTerminationPipe[0], &sig, 1);
+        const std::string& scratch = core::state().PATHTMP;
+        if (!scratch.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(core::fsPath(scratch), ec);
+        }
+        ::_exit(128 + sig);
+    });
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        std::signal(sig, onTerminationSignal);
+    }
+}
+
+} // namespace
+
 int MAIN(int argc, char** argv) {
     forms::prepareWebEngine(); // before the application object exists
     QApplication app(argc, argv);
@@ -133,6 +169,7 @@ int MAIN(int argc, char** argv) {
     // Global state and the scratch folder.
     g.PATHAPP = cp(QDir::currentPath());
     g.PATHTMP = createScratchFolder(cp(QDir::tempPath()));
+    endOnTerminationSignals(&app);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         g.NSCRWIDTH = screen->geometry().width();
         g.NSCRHEIGHT = screen->geometry().height();
