@@ -1,5 +1,6 @@
 #include "app/entrypoints.h"
 
+#include "authoring/ui/genwindow.h"
 #include "core/cp1251.h"
 #include "core/state.h"
 #include "forms/qtdialogs.h"
@@ -32,8 +33,7 @@ QString qs(std::string_view cp1251) {
 } // namespace
 
 void CREATETEST() {
-    const auto& g = core::state();
-    showModeWindow(qs(g.CNAMEAPP + "  v." + g.CVER), qs("Создание тестирующих программ"_w));
+    authoring::ui::CREATETEST();
 }
 
 int RUNTEST(const std::string& firstArg) {
