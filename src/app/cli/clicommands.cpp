@@ -1,0 +1,448 @@
+#include "app/cli/clicommands.h"
+
+#include "app/startup.h"
+#include "authoring/authoringsettings.h"
+#include "authoring/builder.h"
+#include "authoring/createfromdoc.h"
+#include "authoring/summary.h"
+#include "core/cp1251.h"
+#include "core/dbtable.h"
+#include "core/dialogs.h"
+#include "core/fileio.h"
+#include "core/state.h"
+#include "formats/archive.h"
+#include "formats/resources.h"
+#include "player/inspect.h"
+
+#include <QDir>
+
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <optional>
+#include <system_error>
+
+namespace kv::app::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int wrongUsage(const std::string& what) {
+    std::cerr << "kvarton-cli: " << what << "\n"
+              << "Справка: kvarton-cli --help\n";
+    return kWrongUsage;
+}
+
+// One message block, as the window would show it.
+void say(std::string_view cp1251) {
+    core::MSGMY(cp1251);
+}
+
+// Control characters of a name read from a file are shown as "?", so that they cannot drive the terminal.
+std::string printable(std::string_view cp1251) {
+    std::string out(cp1251);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) {
+            c = '?';
+        }
+    }
+    return core::toUtf8(out);
+}
+
+// A command-line word as a Windows-1251 text; nothing when the code page cannot hold it.
+std::optional<std::string> cpWord(const std::string& utf8) {
+    std::string cp = core::fromUtf8(utf8);
+    if (core::toUtf8(cp) != utf8) {
+        return std::nullopt;
+    }
+    return cp;
+}
+
+// A file named on the command line, made absolute against the current folder.
+std::optional<std::string> cpPath(const std::string& utf8) {
+    const auto cp = cpWord(utf8);
+    if (!cp || cp->empty()) {
+        return cp;
+    }
+    std::error_code ec;
+    const fs::path abs = fs::absolute(core::fsPath(*cp), ec);
+    return ec ? *cp : core::fromFsPath(abs.lexically_normal());
+}
+
+std::string cp(const QString& text) {
+    return core::fromUtf8(text.toStdString());
+}
+
+// The state the authoring window sets up, for one build from the current folder, with a private scratch
+// folder that is removed, with everything the converter left in it, when the build ends.
+class BuildSession {
+public:
+    BuildSession() = default;
+    BuildSession(const BuildSession&) = delete;
+    BuildSession& operator=(const BuildSession&) = delete;
+    ~BuildSession() {
+        if (!scratch_.empty()) {
+            std::error_code ec;
+            fs::remove_all(core::fsPath(scratch_), ec);
+            core::state().PATHTMP.clear();
+        }
+    }
+
+    // False after a message when the build cannot start. needProgram: the build copies the Kvarton program.
+    bool open(bool needProgram) {
+        core::GlobalState& g = core::state();
+        const char sep = core::separator();
+        std::error_code ec;
+        const fs::path current = fs::current_path(ec);
+        if (ec) {
+            say("Не удалось определить текущую папку"_w);
+            return false;
+        }
+        g.PATHAPP = core::fromFsPath(current);
+        scratch_ = createScratchFolder(cp(QDir::tempPath()));
+        if (scratch_.empty()) {
+            say("Не удалось создать временную папку"_w);
+            return false;
+        }
+        g.PATHTMP = scratch_;
+        g.PATHRESULT = g.PATHAPP + sep + "READYTEST" + sep;
+        fs::create_directories(core::fsPath(g.PATHRESULT), ec);
+        if (!core::dirExists(g.PATHRESULT)) {
+            say("Не удалось создать папку готовых тестов"_w + "\r\n" + g.PATHRESULT);
+            return false;
+        }
+        g.CFILEZIP = g.PATHAPP + sep + "merge";
+        g.projectFolder = g.PATHAPP + sep;
+        // The test is a copy of the Kvarton program that lies beside this tool.
+        g.programFile = core::folderOf(formats::runningProgramPath()) + "Kvarton" + std::string(core::exeSuffix());
+        if (needProgram && !core::fileExists(g.programFile)) {
+            say("Не найдена программа Kvarton, из которой делается тест:"_w + "\r\n" + g.programFile);
+            return false;
+        }
+        return authoring::openAuthoringSettings();
+    }
+
+private:
+    std::string scratch_;
+};
+
+// The builder's settings step of the tool: the stored settings are used as they are.
+void keepStoredSettings(core::DbTable& sett, bool templatePresent) {
+    sett.setL(0, "P_ISET", templatePresent);
+}
+
+struct BuildArgs {
+    std::string source;
+    std::string protocolTemplate;
+    bool pkd = false;
+};
+
+// Parses "SOURCE [--template FILE]" and, when allowPkd, "--pkd". An error text on a wrong command line.
+std::optional<std::string> parseBuildArgs(const std::vector<std::string>& args, bool allowPkd, BuildArgs& out) {
+    bool haveSource = false;
+    bool haveTemplate = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--pkd" && allowPkd) {
+            out.pkd = true;
+        } else if (a == "--template" || a.starts_with("--template=")) {
+            std::string value;
+            if (a == "--template") {
+                if (i + 1 >= args.size()) {
+                    return "после --template нужен файл протокола (rtf)";
+                }
+                value = args[++i];
+            } else {
+                value = a.substr(std::string_view("--template=").size());
+            }
+            if (haveTemplate) {
+                return "--template указан дважды";
+            }
+            const auto path = cpPath(value);
+            if (!path) {
+                return "имя файла протокола содержит символы вне кодировки Windows-1251: " + value;
+            }
+            out.protocolTemplate = *path;
+            haveTemplate = true;
+        } else if (a.starts_with("--")) {
+            return "неизвестный параметр " + a + " команды " + args[0];
+        } else if (!haveSource) {
+            const auto path = cpPath(a);
+            if (!path) {
+                return "имя файла содержит символы вне кодировки Windows-1251: " + a;
+            }
+            out.source = *path;
+            haveSource = true;
+        } else {
+            return "лишний аргумент " + a + " команды " + args[0];
+        }
+    }
+    if (!haveSource) {
+        return "команде " + args[0] + " нужен файл теста";
+    }
+    return std::nullopt;
+}
+
+int buildCommand(const std::vector<std::string>& args) {
+    BuildArgs parsed;
+    if (auto error = parseBuildArgs(args, true, parsed)) {
+        return wrongUsage(*error);
+    }
+    BuildSession session;
+    if (!session.open(!parsed.pkd)) {
+        return kFailed;
+    }
+    authoring::AuthoringHooks hooks;
+    hooks.presentSummary = [](const authoring::ProjectSummary& summary) {
+        say(authoring::summaryText(summary));
+        return true;
+    };
+    hooks.fillSettings = keepStoredSettings;
+    hooks.protocolTemplate = parsed.protocolTemplate;
+    hooks.exportPkd = parsed.pkd;
+    core::state().CFILETEST = parsed.source; // the validation log names it
+    core::state().CFILEPROT = parsed.protocolTemplate;
+    const bool built = authoring::CREATEFROMDOC(parsed.source, hooks);
+    authoring::ERASETMP();
+    return built ? kDone : kFailed;
+}
+
+int buildPkdCommand(const std::vector<std::string>& args) {
+    BuildArgs parsed;
+    if (auto error = parseBuildArgs(args, false, parsed)) {
+        return wrongUsage(*error);
+    }
+    BuildSession session;
+    if (!session.open(true)) {
+        return kFailed;
+    }
+    core::state().CFILETEST = parsed.source;
+    core::state().CFILEPROT = parsed.protocolTemplate;
+    const bool built = authoring::CREATEFROMMT(parsed.source, {parsed.protocolTemplate, keepStoredSettings, {}});
+    return built ? kDone : kFailed;
+}
+
+// Checks that a file named on the command line is there; prints why not.
+bool existingFile(const std::string& path) {
+    if (core::fileExists(path)) {
+        return true;
+    }
+    say("Файл не найден:"_w + " " + path);
+    return false;
+}
+
+int resourcesCommand(const std::string& program) {
+    if (!existingFile(program)) {
+        return kFailed;
+    }
+    const auto list = formats::listResources(program);
+    if (!list) {
+        say("Не удалось прочитать файл:"_w + " " + program);
+        return kFailed;
+    }
+    if (list->empty()) {
+        say("В файле нет добавленных ресурсов"_w);
+        return kDone;
+    }
+    std::cout << std::left << std::setw(12) << "NAME" << std::setw(12) << "TYPE" << std::setw(6) << "LANG"
+              << "SIZE\n";
+    for (const auto& res : *list) {
+        std::cout << std::left << std::setw(12) << printable(res.name) << std::setw(12) << printable(res.type)
+                  << std::setw(6) << res.language << res.size << "\n";
+    }
+    return kDone;
+}
+
+int extractCommand(const std::string& program, const std::string& name, const std::string& type,
+                   const std::string& file) {
+    if (!existingFile(program)) {
+        return kFailed;
+    }
+    const std::string what = name + "/" + type;
+    switch (formats::RESTOFILE(program, name, type, file)) {
+    case 0:
+        say("Ресурс"_w + " " + what + " " + "записан в файл"_w + " " + file);
+        return kDone;
+    case 1:
+        say("Не удалось прочитать файл:"_w + " " + program);
+        return kFailed;
+    case 2:
+        say("В файле нет ресурса"_w + " " + what);
+        return kFailed;
+    case 4:
+        say("Ресурс"_w + " " + what + " " + "пуст"_w);
+        return kFailed;
+    case 6:
+    case 7:
+        say("Не удалось записать файл"_w + " " + file);
+        return kFailed;
+    default:
+        say("Не удалось прочитать ресурс"_w + " " + what);
+        return kFailed;
+    }
+}
+
+// The entry table of a container file, the comment first; empty after a message when it is not one.
+std::vector<formats::ArhEntry> archiveEntries(const std::string& path) {
+    if (!existingFile(path)) {
+        return {};
+    }
+    std::ifstream file(core::fsPath(path), std::ios::binary);
+    std::error_code ec;
+    const auto size = fs::file_size(core::fsPath(path), ec);
+    std::vector<formats::ArhEntry> entries;
+    if (file && !ec) {
+        entries = formats::READDESCRARH(file, size);
+    }
+    if (entries.empty()) {
+        say("Не файл архива теста:"_w + " " + path);
+    }
+    return entries;
+}
+
+int pkdListCommand(const std::string& path) {
+    const auto entries = archiveEntries(path);
+    if (entries.empty()) {
+        return kFailed;
+    }
+    std::cout << "Комментарий: " << printable(formats::FILEFROMARH(path)) << "\n";
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        std::cout << std::left << std::setw(32) << printable(entries[i].name) << entries[i].size << "\n";
+    }
+    return kDone;
+}
+
+int pkdExtractCommand(const std::string& path, const std::string& folder) {
+    const auto entries = archiveEntries(path);
+    if (entries.empty()) {
+        return kFailed;
+    }
+    std::error_code ec;
+    fs::create_directories(core::fsPath(folder), ec);
+    if (!core::dirExists(folder)) {
+        say("Не удалось создать папку"_w + " " + folder);
+        return kFailed;
+    }
+    std::string target = folder;
+    if (target.back() != core::separator()) {
+        target += core::separator();
+    }
+    formats::ExtractReport report;
+    const std::string code = formats::FILEFROMARH(path, std::nullopt, false, target, &report);
+    for (const auto& name : report.skippedNames) {
+        say("Запись с недопустимым именем не извлечена:"_w + " " + printable(name));
+    }
+    for (const auto& name : report.unwrittenNames) {
+        say("Не удалось записать файл"_w + " " + target + name);
+    }
+    if (code != "0") {
+        say("Ошибка распаковки, код"_w + " " + code);
+    }
+    const std::size_t written = entries.size() - 1 - report.skippedNames.size() - report.unwrittenNames.size();
+    say("Извлечено файлов:"_w + " " + std::to_string(written) + "\r\n" + target);
+    const bool whole = code == "0" && report.skippedNames.empty() && report.unwrittenNames.empty();
+    return whole ? kDone : kFailed;
+}
+
+} // namespace
+
+std::string helpText() {
+    return R"(kvarton-cli: сборка тестирующих программ Kvarton из документов теста без окна.
+
+Использование:
+  kvarton-cli build ДОКУМЕНТ [--pkd] [--template ФАЙЛ.rtf]
+      Строит тест из документа (doc, docx) так же, как окно «Создание тестирующих
+      программ» с источником «Файл (doc docx)». Текущая папка служит папкой программы:
+      в ней берутся настройки теста «TPTL.dbf» (создаются по умолчанию, если их нет),
+      пишется журнал проверки «testlog.txt», а готовый тест кладётся в папку
+      «READYTEST» как READYTEST/<имя>_<n>. Сводка проекта печатается и считается
+      подтверждённой.
+      --pkd       вместо программы записать файл теста Pelkorin (READYTEST/<имя>.pkd)
+      --template  встроить в тест бланк протокола (RTF); о неизвестном обозначении
+                  в бланке сообщается, и формирование продолжается
+  kvarton-cli build-pkd ФАЙЛ.pkd [--template ФАЙЛ.rtf]
+      Строит тест из файла теста Pelkorin, как окно с источником «Файл (pkd)».
+  kvarton-cli resources ПРОГРАММА
+      Перечисляет ресурсы, добавленные к программе теста: имя, тип, язык, размер.
+  kvarton-cli extract ПРОГРАММА ИМЯ ТИП ФАЙЛ
+      Записывает один ресурс программы в файл (например: extract Physics_1 TEST IMG test.pkd).
+  kvarton-cli pkd-list ФАЙЛ
+      Печатает комментарий и записи архива теста (.pkd или извлечённый ресурс TEST/IMG).
+  kvarton-cli pkd-extract ФАЙЛ ПАПКА
+      Извлекает записи архива в папку; записи с именем, выводящим за пределы папки,
+      пропускаются.
+  kvarton-cli inspect ПРОГРАММА|ФАЙЛ.pkd
+      Загружает тест так, как это делает программа тестирования, и описывает его.
+  kvarton-cli --help
+      Эта справка.
+
+Сообщения печатаются в стандартный вывод в UTF-8, по одному сообщению на абзац.
+Код завершения: 0 - готово, 1 - тест не создан (или команда не выполнена),
+2 - неверная командная строка.
+Программа Kvarton должна лежать в той же папке, что и kvarton-cli: тест - её копия.
+)";
+}
+
+int run(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        return wrongUsage("не указана команда");
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        if (args.size() > 1) {
+            return wrongUsage("лишний аргумент " + args[1]);
+        }
+        std::cout << helpText();
+        return kDone;
+    }
+    if (command == "build") {
+        return buildCommand(args);
+    }
+    if (command == "build-pkd") {
+        return buildPkdCommand(args);
+    }
+    struct Fixed {
+        const char* name;
+        std::size_t count;
+        const char* what;
+    };
+    static const Fixed fixed[] = {
+        {"resources", 1, "ПРОГРАММА"},    {"extract", 4, "ПРОГРАММА ИМЯ ТИП ФАЙЛ"}, {"pkd-list", 1, "ФАЙЛ"},
+        {"pkd-extract", 2, "ФАЙЛ ПАПКА"}, {"inspect", 1, "ПРОГРАММА|ФАЙЛ.pkd"},
+    };
+    for (const auto& f : fixed) {
+        if (command != f.name) {
+            continue;
+        }
+        if (args.size() - 1 != f.count) {
+            return wrongUsage(std::string("использование: kvarton-cli ") + f.name + " " + f.what);
+        }
+        if (command == "inspect") {
+            return player::inspectCommand(args[1], std::cout);
+        }
+        std::vector<std::string> words;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            const auto word = command == "extract" && (i == 2 || i == 3) ? cpWord(args[i]) : cpPath(args[i]);
+            if (!word || word->empty()) {
+                return wrongUsage(word ? "пустой аргумент команды " + command
+                                       : "аргумент содержит символы вне кодировки Windows-1251: " + args[i]);
+            }
+            words.push_back(*word);
+        }
+        if (command == "resources") {
+            return resourcesCommand(words[0]);
+        }
+        if (command == "extract") {
+            return extractCommand(words[0], words[1], words[2], words[3]);
+        }
+        if (command == "pkd-list") {
+            return pkdListCommand(words[0]);
+        }
+        return pkdExtractCommand(words[0], words[1]);
+    }
+    return wrongUsage("неизвестная команда " + command);
+}
+
+} // namespace kv::app::cli

@@ -1,0 +1,213 @@
+// kvarton-cli end to end: the built tool run in an empty folder, with the real LibreOffice for documents.
+
+#include "formats/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    bool shows(const std::string& part) const { return out.find(part) != std::string::npos; }
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// An in-memory archive item: "~", the name in 19 characters, the data.
+std::string memoryItem(const std::string& name, const std::string& data) {
+    return "~" + name + std::string(19 - name.size(), ' ') + data;
+}
+
+std::string fixture(const std::string& relative) {
+    return std::string(KV_SOURCE_DIR) + "/tests/" + relative;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("kv_cli_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(work_ = root_ / "work");
+        fs::create_directories(tmp_ = root_ / "tmp");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    // Runs the tool in the work folder with a temporary folder of its own.
+    CliRun runCli(const std::vector<std::string>& args) {
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(work_.string()));
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", QString::fromStdString(tmp_.string()));
+        process.setProcessEnvironment(env);
+        QStringList list;
+        for (const auto& a : args) {
+            list << QString::fromStdString(a);
+        }
+        process.start(KV_CLI, list);
+        CliRun run;
+        if (!process.waitForFinished(180000)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput().toStdString();
+        run.err = process.readAllStandardError().toStdString();
+        return run;
+    }
+
+    // True when nothing is left in the tool's temporary folder but the empty shared scratch parent.
+    bool scratchGone() const {
+        for (const auto& e : fs::recursive_directory_iterator(tmp_)) {
+            if (!(e.is_directory() && e.path() == tmp_ / "kvts")) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string ready(const std::string& name) const { return (work_ / "READYTEST" / name).string(); }
+
+    fs::path root_, work_, tmp_;
+};
+
+const std::string kDoc = fixture("fixtures/worked_example.docx");
+
+TEST_F(CliTest, BuildsNumberedTestProgramsFromADocument) {
+    const CliRun first = runCli({"build", kDoc});
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_TRUE(first.shows("Наименование: \"Sample test\"")) << "the summary is printed";
+    EXPECT_TRUE(first.shows("Исполняемый тест создан!\n" + ready("worked_example_1") + "\n")) << first.out;
+    const fs::path exe = ready("worked_example_1");
+    ASSERT_TRUE(fs::is_regular_file(exe));
+    EXPECT_NE(fs::status(exe).permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_TRUE(fs::exists(work_ / "TPTL.dbf")) << "created from the defaults";
+    EXPECT_TRUE(fs::exists(work_ / "testlog.txt"));
+    EXPECT_FALSE(fs::exists(work_ / "merge"));
+    EXPECT_TRUE(scratchGone());
+
+    const CliRun listed = runCli({"resources", exe.string()});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.out.find("TEST        IMG"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("TPTL        SETT"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("PROT"), std::string::npos) << listed.out;
+
+    const CliRun second = runCli({"build", kDoc});
+    ASSERT_EQ(second.status, 0) << second.out;
+    EXPECT_TRUE(fs::exists(ready("worked_example_2")));
+
+    // The exported test file is the archive the program carries, byte for byte.
+    ASSERT_EQ(runCli({"extract", exe.string(), "TEST", "IMG", "carried.pkd"}).status, 0);
+    const CliRun pkd = runCli({"build", kDoc, "--pkd"});
+    ASSERT_EQ(pkd.status, 0) << pkd.out;
+    EXPECT_TRUE(pkd.shows("Тест для Pelkorin-QZ создан!\n" + ready("worked_example.pkd"))) << pkd.out;
+    EXPECT_EQ(slurp(ready("worked_example.pkd")), slurp(work_ / "carried.pkd"));
+    EXPECT_FALSE(fs::exists(ready("worked_example_3")));
+
+    // That file says it was made by this program, so it is no sibling product's test.
+    const CliRun refused = runCli({"build-pkd", ready("worked_example.pkd")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.shows("Не файл теста Pelkorin-QZ (pkd)")) << refused.out;
+    EXPECT_FALSE(fs::exists(work_ / "merge"));
+    EXPECT_FALSE(fs::exists(ready("worked_example_3")));
+}
+
+TEST_F(CliTest, EmbedsAProtocolTemplateAndTakesUnknownNamesAsYes) {
+    std::ofstream(work_ / "prot.rtf") << "{\\rtf1 [SURNAME] [NOSUCH]}";
+    const CliRun run = runCli({"build", kDoc, "--template", "prot.rtf"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(run.shows("Неизвестное обозначение NOSUCH\nПродолжить формирование документа?")) << run.out;
+    const CliRun listed = runCli({"resources", ready("worked_example_1")});
+    EXPECT_NE(listed.out.find("PROT        TDATA"), std::string::npos) << listed.out;
+}
+
+TEST_F(CliTest, DocumentWithValidationErrorsBuildsNothing) {
+    const CliRun run = runCli({"build", fixture("cli/fixtures/invalid_question.docx")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.shows("Тест не создан!")) << run.out;
+    EXPECT_TRUE(fs::exists(work_ / "testlog.txt"));
+    EXPECT_TRUE(fs::is_empty(work_ / "READYTEST"));
+    EXPECT_FALSE(fs::exists(work_ / "merge"));
+    EXPECT_TRUE(scratchGone());
+}
+
+TEST_F(CliTest, SiblingTestFileBuildsAProgramCarryingItUnchanged) {
+    const std::string pkd = (work_ / "Algebra.pkd").string();
+    kv::formats::CREATEARHFILE(pkd, {memoryItem("testd", "1|1|1|1| |1|")}, false,
+                               std::string_view("Algebra:Pelkorin-QZ"));
+    const CliRun run = runCli({"build-pkd", "Algebra.pkd"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(runCli({"extract", ready("Algebra_1"), "test", "img", "back.pkd"}).status, 0);
+    EXPECT_EQ(slurp(work_ / "back.pkd"), slurp(pkd));
+
+    const CliRun list = runCli({"pkd-list", "Algebra.pkd"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_TRUE(list.shows("Комментарий: Algebra:Pelkorin-QZ\ntestd")) << list.out;
+}
+
+TEST_F(CliTest, ExtractionKeepsEntriesInsideTheFolder) {
+    const std::string pkd = (work_ / "evil.pkd").string();
+    kv::formats::CREATEARHFILE(pkd, {memoryItem("good", "fine"), memoryItem("../escaped", "bad")}, false);
+    const CliRun run = runCli({"pkd-extract", "evil.pkd", "out"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(slurp(work_ / "out" / "good"), "fine");
+    EXPECT_FALSE(fs::exists(work_ / "escaped"));
+    EXPECT_TRUE(run.shows("../escaped")) << run.out;
+}
+
+TEST_F(CliTest, CommandLineErrorsAndHelp) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {},
+        {"frobnicate"},
+        {"build"},
+        {"build", "a.docx", "b.docx"},
+        {"build", "a.docx", "--bogus"},
+        {"build", "a.docx", "--template"},
+        {"build-pkd", "a.pkd", "--pkd"},
+        {"resources"},
+        {"extract", "a", "b", "c"},
+        {"pkd-extract", "a"},
+        {"inspect", "a", "b"},
+    };
+    for (const auto& args : wrong) {
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_FALSE(run.err.empty());
+    }
+    const CliRun help = runCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command :
+         {"build ", "--pkd", "--template", "build-pkd", "resources", "extract", "pkd-list", "pkd-extract", "inspect"}) {
+        EXPECT_TRUE(help.shows(command)) << command;
+    }
+    // A missing document is the build's own message, not a command-line error.
+    const CliRun missing = runCli({"build", "none.docx"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.shows("Отсутствует файл теста.")) << missing.out;
+}
+
+} // namespace
