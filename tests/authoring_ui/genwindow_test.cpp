@@ -17,6 +17,7 @@
 #include <QAbstractSpinBox>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -343,6 +344,35 @@ TEST_F(GenWindowTest, BuildsATestFromADocument) {
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->L("T_STAT"));
     EXPECT_EQ(stored->C("TITLE_"), "Пример"_w);
+
+    // The same document exported as a Pelkorin test file: no program, the settings table left alone.
+    set("cboOle", 2);
+    set("chkStat", false);
+    build();
+    const std::string pkd = (dir_ / "READYTEST" / "worked_example.pkd").string();
+    EXPECT_EQ(messages_, std::vector<std::string>{"Тест для Pelkorin-QZ создан!\n" + pkd});
+    EXPECT_TRUE(fs::exists(pkd));
+    EXPECT_FALSE(fs::exists(dir_ / "READYTEST" / "worked_example_2"));
+    EXPECT_TRUE(formats::readDbf((dir_ / "TPTL.dbf").string())->L("T_STAT"));
+}
+
+TEST_F(GenWindowTest, AnOutputFolderThatCannotBeMadeIsNamed) {
+    write(dir_ / "READYTEST", "a file in the way");
+    EXPECT_FALSE(ui::prepareAuthoringState());
+    EXPECT_EQ(messages_, std::vector<std::string>{"Не удалось создать папку для готовых тестов:\n" +
+                                                  (dir_ / "READYTEST").string() + "/"});
+}
+
+TEST_F(GenWindowTest, TheAuthoringModeRunsUntilTheWindowIsClosed) {
+    bool wasOpen = false;
+    QTimer::singleShot(0, [&] {
+        wasOpen = forms::isWindowDefined(kWin);
+        hooks::closeInteractively(kWin);
+    });
+    ui::CREATETEST();
+    EXPECT_TRUE(wasOpen);
+    EXPECT_FALSE(forms::isWindowDefined(kWin));
+    EXPECT_TRUE(fs::exists(dir_ / "TPTL.dbf"));
 }
 
 // Not a check: a picture of the window for a person to look at, when KV_SCREENSHOT_DIR is set.
