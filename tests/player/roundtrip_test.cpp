@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 
+#include "authoring/builder.h"
 #include "authoring/validation.h"
 #include "authoring/wordhtml.h"
 #include "core/fileio.h"
@@ -110,6 +111,37 @@ TEST_F(RoundTrip, CheckedDocumentLoadsBack) {
     EXPECT_EQ(slurp(g.PATHTMP + "sh.html"), std::string(kHtmlHead) + style + std::string(kHtmlBody) +
                                                 "<b>Описание</b> теста"_w + std::string(kHtmlEnd));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(RoundTrip, ProgramMadeByTheBuilderLoadsBackWithItsSettings) {
+    auto& g = core::state();
+    const std::string doc = "[HEADER]Algebra[HEADER][DESCR]d[DESCR][SECTION]1:A:2:2:5*[SECTION]"
+                            "[QUE]q1[DETAIL]SO'Neil:1:1[DETAIL][QUE][QUE]q2[DETAIL]N 5=7:2:1[DETAIL][QUE]";
+    ASSERT_TRUE(authoring::CONTRTEST("<style></style></head>\r\n", doc));
+    g.PATHRESULT = tmp.sub("READYTEST");
+    g.programFile = tmp.file("kvarton");
+    playertest::spit(g.programFile, "stand-in program image");
+    authoring::BuildOptions options;
+    options.fillSettings = [](core::DbTable& sett, bool) {
+        sett.setN(0, "CMD_", 2);
+        sett.setL(0, "Q_HINT", false);
+        sett.setN(0, "STYLE_", 4);
+        sett.setC(0, "TITLE_", "Контрольная работа"_w);
+    };
+    ASSERT_TRUE(authoring::CREATEEXE("Algebra", options));
+    const std::string program = g.PATHRESULT + "Algebra_1" + std::string(core::exeSuffix());
+
+    g.SETT = core::DbTable();
+    g.PATHTMP = tmp.sub("player");
+    g.PARTEST = "H";
+    const LoadResult r = READTEST(program);
+    ASSERT_TRUE(r.ok) << core::toUtf8(r.message);
+    expectQuestions({{1, 1, 1, 1, "S", "O'Neil", "", "", "q1"}, {2, 1, 2, 2, "N", "5=7", "", "", "q2"}});
+    EXPECT_EQ(g.SETT.I("STYLE_"), 4);
+    EXPECT_EQ(g.SETT.C("TITLE_"), "Контрольная работа"_w);
+    EXPECT_TRUE(g.SETT.L("Q_HINT")); // switched on by the command line, which CMD_ 2 allows
+    EXPECT_EQ(g.ACLR, g.ACOLORSTEST[3]);
+    EXPECT_EQ(playertest::folderListing(g.PATHTMP), std::vector<std::string>{"sh.html"});
 }
 
 // The whole road from a word-processor document: LibreOffice converts it, validation packs it.
