@@ -200,9 +200,13 @@ TEST_F(GenWindowTest, TheFolderButtonsAskInTheApplicationFolderAndFillTheirBox) 
               (std::vector<std::string>{"Файл теста (doc, docx)|*.doc *.docx|" + app,
                                         "Файл протокола  (rtf)|*.rtf|" + app, "Файл теста  (pkd)|*.pkd|" + app}));
 
+    // The help document: beside the program (not so for this test program), else in the application folder.
     hooks::click(kWin, "ButShow");
-    ASSERT_EQ(opened_.size(), 1u);
-    EXPECT_EQ(core::fileNameOf(opened_[0]), "kvarton-help.html");
+    EXPECT_EQ(messages_, std::vector<std::string>{"Не найден файл справки:\n" + app + "/kvarton-help.html"});
+    EXPECT_TRUE(opened_.empty());
+    write(dir_ / "kvarton-help.html", "<html></html>");
+    hooks::click(kWin, "ButShow");
+    EXPECT_EQ(opened_, std::vector<std::string>{app + "/kvarton-help.html"});
 }
 
 TEST_F(GenWindowTest, TheBuildButtonNamesAMissingSourceAndLooksOnlyAtTheChosenBox) {

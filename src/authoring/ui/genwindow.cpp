@@ -112,6 +112,15 @@ std::string helpPath() {
     return core::state().PATHAPP + sep() + kHelpFile;
 }
 
+void openHelp(const GenWindowServices& services) {
+    const std::string path = helpPath();
+    if (!core::fileExists(path)) {
+        core::MSGMY("Не найден файл справки:"_w + "\r\n" + path);
+        return;
+    }
+    services.openDocument(path);
+}
+
 // The busy sign while a document converts: the label and the wait cursor.
 void busy(bool on) {
     if (on) {
@@ -270,7 +279,7 @@ bool defineGenWindow(const GenWindowServices& given) {
                 .caption(std::string("Справка"_w))
                 .tooltip(std::string("Описание программы"_w))
                 .back(kWhite)
-                .onAction([services] { services.openDocument(helpPath()); }),
+                .onAction([services] { openHelp(services); }),
             label("LblPr", 310, 153, 220, 20)
                 .caption(std::string("  Обработка файла проекта...  "_w))
                 .font("Arial", 11)
