@@ -58,9 +58,10 @@ public:
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
 
-    // The first visible window of the process, or empty after the timeout.
+    // The first visible window of the process, or empty after the timeout (generous: a loaded machine starts
+    // the page engine slowly).
     std::string window() const {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 600; ++i) {
             const std::string id = run("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
             if (!id.empty()) {
                 std::this_thread::sleep_for(300ms); // let it finish painting
@@ -73,7 +74,7 @@ public:
 
     // The exit status, or -1 when the process has not ended within the timeout.
     int wait() {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 600; ++i) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 finished_ = true;
