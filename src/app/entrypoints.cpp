@@ -3,7 +3,6 @@
 #include "authoring/ui/genwindow.h"
 #include "core/cp1251.h"
 #include "core/state.h"
-#include "forms/qtdialogs.h"
 #include "forms/webengine.h"
 #include "player/loader.h"
 #include "player/start.h"
@@ -37,22 +36,14 @@ void CREATETEST() {
 }
 
 int RUNTEST(const std::string& firstArg) {
-    auto& g = core::state();
-    // Messages of the player go to the program's own message box.
-    forms::QtDialogs qtDialogs;
-    core::Dialogs* const previous = g.dialogs;
-    if (previous == nullptr) {
-        g.dialogs = &qtDialogs;
-    }
+    const auto& g = core::state();
     forms::WRITEREGISTRYIE();
-    int status = 1;
-    if (player::startPlayer(firstArg)) {
-        showModeWindow(qs(g.FILESTART), qs("Тестирование"_w));
-        player::emptyScratchFolder(g.PATHTMP); // the window's release empties the scratch folder
-        status = 0;
+    if (!player::startPlayer(firstArg)) {
+        return 1;
     }
-    g.dialogs = previous;
-    return status;
+    showModeWindow(qs(g.FILESTART), qs("Тест: "_w + g.NAMETEST + "\nВопросов: "_w + std::to_string(g.KOLQUEALL)));
+    player::emptyScratchFolder(g.PATHTMP); // the window's release empties the scratch folder
+    return 0;
 }
 
 } // namespace kv::app
