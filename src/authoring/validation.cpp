@@ -306,8 +306,11 @@ bool CONTRTEST(std::string_view styleHtml, std::string_view htmlDoc) {
     }
     g.AZIP.push_back(memoryItem("testd", *testd));
     g.AZIP.push_back(memoryItem("testc", *testc));
-    formats::CREATEARHFILE(g.CFILEZIP, g.AZIP, false, comment);
     writeLog();
+    if (formats::CREATEARHFILE(g.CFILEZIP, g.AZIP, false, comment) != "0") {
+        core::MSGMY("Не удалось записать архив теста:"_w + "\r\n" + g.CFILEZIP);
+        return false;
+    }
     return true;
 }
 

@@ -175,6 +175,13 @@ TEST_F(Validation, DocumentLevelErrorsAreShownAndWriteNoLog) {
     EXPECT_EQ(entry("testd", "%DATA", "%RND0"), "");
 }
 
+TEST_F(Validation, AnArchiveThatCannotBeWrittenIsReported) {
+    core::state().CFILEZIP = (root_ / "missing-folder" / "merge").string();
+    EXPECT_FALSE(CONTRTEST("", "[HEADER]T[HEADER][SECTION]1:A:0:0:5*[SECTION]"));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(core::startsWith(dialogs_.messages[0], "Не удалось записать архив теста:"_w));
+}
+
 TEST_F(Validation, MaskingThatCannotBeReversedRefusesToBuild) {
     // Every bzip2 stream starts with "BZh9": used as a marker, the masking cannot come back exactly.
     EXPECT_FALSE(packPayload("some text", "BZh9", "%RND0"));
