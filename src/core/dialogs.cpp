@@ -55,6 +55,36 @@ bool ConsoleDialogs::questionBox(std::string_view text, std::string_view title) 
     return true;
 }
 
+int CollectingDialogs::MSGMY(std::string_view text, const std::vector<std::string>&) {
+    collect(text);
+    return 2;
+}
+
+void CollectingDialogs::stopBox(std::string_view text, std::string_view) {
+    collect(text);
+}
+
+void CollectingDialogs::infoBox(std::string_view text, std::string_view) {
+    collect(text);
+}
+
+bool CollectingDialogs::questionBox(std::string_view text, std::string_view) {
+    collect(text);
+    return questionAnswer;
+}
+
+void CollectingDialogs::collect(std::string_view text) {
+    messages.emplace_back(text);
+}
+
+DialogsScope::DialogsScope(Dialogs& dialogs) : previous_(state().dialogs) {
+    state().dialogs = &dialogs;
+}
+
+DialogsScope::~DialogsScope() {
+    state().dialogs = previous_;
+}
+
 int MSGMY(std::string_view text, const std::vector<std::string>& buttons) {
     return current().MSGMY(text, buttons);
 }

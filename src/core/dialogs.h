@@ -31,6 +31,36 @@ public:
     bool questionBox(std::string_view text, std::string_view title) override;
 };
 
+// Dialogs that show nothing and collect every message text (Windows-1251) in the order shown: for reporting
+// the messages later, and for tests. MSGMY returns 2, as closing the box does; the question box answers
+// questionAnswer.
+class CollectingDialogs : public Dialogs {
+public:
+    std::vector<std::string> messages;
+    bool questionAnswer = false;
+
+    int MSGMY(std::string_view text, const std::vector<std::string>& buttons) override;
+    void stopBox(std::string_view text, std::string_view title) override;
+    void infoBox(std::string_view text, std::string_view title) override;
+    bool questionBox(std::string_view text, std::string_view title) override;
+
+protected:
+    // Keeps one message; a subclass may keep it in another form.
+    virtual void collect(std::string_view text);
+};
+
+// Installs dialogs in the global state for its lifetime and puts the previous ones back when it ends.
+class DialogsScope {
+public:
+    explicit DialogsScope(Dialogs& dialogs);
+    ~DialogsScope();
+    DialogsScope(const DialogsScope&) = delete;
+    DialogsScope& operator=(const DialogsScope&) = delete;
+
+private:
+    Dialogs* previous_;
+};
+
 // Shortcuts through the dialogs installed in the global state (console dialogs when none is).
 int MSGMY(std::string_view text, const std::vector<std::string>& buttons = {});
 void stopBox(std::string_view text, std::string_view title = "Stop");
