@@ -18,23 +18,6 @@ namespace kv::player {
 
 namespace {
 
-// Collects the messages the loading routines show, so that they are printed with the command's output.
-class CollectingDialogs : public core::Dialogs {
-public:
-    std::vector<std::string> messages;
-
-    int MSGMY(std::string_view text, const std::vector<std::string>&) override {
-        messages.emplace_back(text);
-        return 2;
-    }
-    void stopBox(std::string_view text, std::string_view) override { messages.emplace_back(text); }
-    void infoBox(std::string_view text, std::string_view) override { messages.emplace_back(text); }
-    bool questionBox(std::string_view text, std::string_view) override {
-        messages.emplace_back(text);
-        return false;
-    }
-};
-
 // The parts of the global state the command changes, put back when it ends.
 class StateGuard {
 public:
@@ -44,7 +27,6 @@ public:
         g.PATHTMP = saved_.PATHTMP;
         g.PATHAPP = saved_.PATHAPP;
         g.PARTEST = saved_.PARTEST;
-        g.dialogs = saved_.dialogs;
     }
     StateGuard(const StateGuard&) = delete;
     StateGuard& operator=(const StateGuard&) = delete;
@@ -52,9 +34,7 @@ public:
 private:
     struct Saved {
         std::string PATHTMP, PATHAPP, PARTEST;
-        core::Dialogs* dialogs;
-        explicit Saved(const core::GlobalState& g)
-            : PATHTMP(g.PATHTMP), PATHAPP(g.PATHAPP), PARTEST(g.PARTEST), dialogs(g.dialogs) {}
+        explicit Saved(const core::GlobalState& g) : PATHTMP(g.PATHTMP), PATHAPP(g.PATHAPP), PARTEST(g.PARTEST) {}
     } saved_;
 };
 
@@ -142,8 +122,9 @@ bool hasPackageExtension(std::string_view path) {
 int inspectCommand(const std::string& path, std::ostream& out) {
     auto& g = core::state();
     StateGuard guard;
-    CollectingDialogs dialogs;
-    g.dialogs = &dialogs;
+    // The messages the loading routines show are printed with the command's output.
+    core::CollectingDialogs dialogs;
+    core::DialogsScope scope(dialogs);
 
     const std::string file = core::fromUtf8(path);
     const std::string folder = makeScratchFolder();

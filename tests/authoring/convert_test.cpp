@@ -24,16 +24,10 @@ using namespace kv::authoring;
 using kv::core::fromUtf8;
 using kv::core::toUtf8;
 
-class RecordingDialogs : public kv::core::Dialogs {
-public:
-    std::vector<std::string> messages; // UTF-8
-    int MSGMY(std::string_view text, const std::vector<std::string>&) override {
-        messages.push_back(toUtf8(text));
-        return 1;
-    }
-    void stopBox(std::string_view text, std::string_view) override { messages.push_back(toUtf8(text)); }
-    void infoBox(std::string_view text, std::string_view) override { messages.push_back(toUtf8(text)); }
-    bool questionBox(std::string_view, std::string_view) override { return true; }
+// Keeps the messages in UTF-8, to compare them with the literals below.
+class Utf8Dialogs : public kv::core::CollectingDialogs {
+protected:
+    void collect(std::string_view text) override { messages.push_back(toUtf8(text)); }
 };
 
 std::string slurp(const fs::path& p) {
@@ -84,10 +78,9 @@ protected:
         fs::create_directories(tmp_);
         fs::create_directories(docs_);
         kv::core::state().PATHTMP = fromUtf8(tmp_.string() + "/");
-        kv::core::state().dialogs = &dialogs_;
+        dialogs_.questionAnswer = true;
     }
     void TearDown() override {
-        kv::core::state().dialogs = nullptr;
         EXPECT_TRUE(processesMentioning(root_.string()).empty()) << "an office process outlived the conversion";
         std::error_code ec;
         fs::remove_all(root_, ec);
@@ -107,7 +100,8 @@ protected:
     }
 
     fs::path root_, tmp_, docs_;
-    RecordingDialogs dialogs_;
+    Utf8Dialogs dialogs_;
+    kv::core::DialogsScope scope_{dialogs_};
     std::string style_;
 };
 

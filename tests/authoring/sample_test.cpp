@@ -27,18 +27,6 @@ namespace core = kv::core;
 using core::fromUtf8;
 using core::toUtf8;
 
-class RecordingDialogs : public core::Dialogs {
-public:
-    std::vector<std::string> messages; // UTF-8
-    int MSGMY(std::string_view text, const std::vector<std::string>&) override {
-        messages.push_back(toUtf8(text));
-        return 1;
-    }
-    void stopBox(std::string_view text, std::string_view) override { messages.push_back(toUtf8(text)); }
-    void infoBox(std::string_view text, std::string_view) override { messages.push_back(toUtf8(text)); }
-    bool questionBox(std::string_view, std::string_view) override { return true; }
-};
-
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -62,10 +50,9 @@ protected:
         g.projectFolder = fromUtf8(docs_.string() + "/");
         g.CFILEZIP = g.PATHAPP + "/merge";
         g.CFILETEST = g.projectFolder + "sample.docx";
-        g.dialogs = &dialogs_;
+        dialogs_.questionAnswer = true;
     }
     void TearDown() override {
-        core::state().dialogs = nullptr;
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -75,17 +62,18 @@ protected:
     }
 
     fs::path root_, docs_;
-    RecordingDialogs dialogs_;
+    core::CollectingDialogs dialogs_;
+    core::DialogsScope scope_{dialogs_};
 };
 
 TEST_F(Sample, ConvertsAndBuildsItsPayload) {
     std::string style;
     const auto text = kv::authoring::WORDHTML(core::state().CFILETEST, style);
-    ASSERT_TRUE(text.has_value()) << (dialogs_.messages.empty() ? "" : dialogs_.messages[0]);
+    ASSERT_TRUE(text.has_value()) << (dialogs_.messages.empty() ? "" : toUtf8(dialogs_.messages[0]));
 
     ASSERT_TRUE(kv::authoring::CONTRTEST(style, *text))
         << toUtf8(core::readFile(core::state().PATHAPP + "/testlog.txt").value_or("no log"))
-        << (dialogs_.messages.empty() ? "" : dialogs_.messages[0]);
+        << (dialogs_.messages.empty() ? "" : toUtf8(dialogs_.messages[0]));
     EXPECT_TRUE(dialogs_.messages.empty());
 
     const std::string zip = core::state().CFILEZIP;

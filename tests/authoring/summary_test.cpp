@@ -53,23 +53,17 @@ TEST(Summary, ReadsSectionsTotalsAndMode) {
 }
 
 TEST(Summary, WrongDocumentShowsItsMessagesAndNoWindow) {
-    struct Recorder : core::ConsoleDialogs {
-        std::vector<std::string> seen;
-        int MSGMY(std::string_view text, const std::vector<std::string>&) override {
-            seen.emplace_back(text);
-            return 2;
-        }
-    } dialogs;
-    core::state().dialogs = &dialogs;
+    core::CollectingDialogs dialogs;
+    core::DialogsScope scope(dialogs);
     bool shown = false;
     const auto result = PROJECTINFO("[HEADER]T[HEADER][SECTION]1:A:2:3:5*[SECTION]", [&](const ProjectSummary&) {
         shown = true;
         return true;
     });
-    core::state().dialogs = nullptr;
     EXPECT_FALSE(result);
     EXPECT_FALSE(shown);
-    EXPECT_EQ(dialogs.seen, (std::vector<std::string>{"A\r\nЧисло вопросов Выбрать > Всего"_w, "Тест не оформлен"_w}));
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<std::string>{"A\r\nЧисло вопросов Выбрать > Всего"_w, "Тест не оформлен"_w}));
 
     const auto cancel =
         PROJECTINFO("[HEADER]T[HEADER][SECTION]1:A:0:0:5*[SECTION]", [](const ProjectSummary&) { return false; });

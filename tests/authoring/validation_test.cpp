@@ -20,22 +20,6 @@ using namespace kv::authoring;
 namespace core = kv::core;
 namespace fs = std::filesystem;
 
-// Dialogs that remember every message instead of showing it.
-class RecordingDialogs : public core::Dialogs {
-public:
-    std::vector<std::string> messages;
-    int MSGMY(std::string_view text, const std::vector<std::string>&) override {
-        messages.emplace_back(text);
-        return 2;
-    }
-    void stopBox(std::string_view text, std::string_view) override { messages.emplace_back(text); }
-    void infoBox(std::string_view text, std::string_view) override { messages.emplace_back(text); }
-    bool questionBox(std::string_view text, std::string_view) override {
-        messages.emplace_back(text);
-        return true;
-    }
-};
-
 // The worked example as the conversion hands it over: clean tags inside the word processor's paragraphs.
 const std::string kExample = "<p>[HEADER]Sample test[HEADER]</p>\r\n<p>[DESCR]Answer every question.[DESCR]</p>\r\n"
                              "<p>[SECTION]1:Basics:2:2:10*[SECTION]</p>\r\n"
@@ -59,12 +43,9 @@ protected:
         g.projectFolder = (root_ / "doc").string() + "/";
         g.CFILEZIP = g.PATHAPP + "/merge";
         g.CFILETEST = g.projectFolder + "sample.docx";
-        g.dialogs = &dialogs_;
+        dialogs_.questionAnswer = true;
     }
-    void TearDown() override {
-        core::state().dialogs = nullptr;
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::remove_all(root_); }
     void touch(const fs::path& p) { core::writeFile(p.string(), "data"); }
     std::string log() const { return core::readFile(core::state().PATHAPP + "/testlog.txt").value_or("<none>"); }
     std::string entry(std::string_view name, std::string_view m26, std::string_view m0) const {
@@ -73,7 +54,8 @@ protected:
     }
 
     fs::path root_;
-    RecordingDialogs dialogs_;
+    core::CollectingDialogs dialogs_;
+    core::DialogsScope scope_{dialogs_};
 };
 
 TEST_F(Validation, WorkedExampleGivesTheIndexCommentAndContent) {

@@ -45,12 +45,10 @@ inline void spit(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
 }
 
-// Records every message; questions are answered from a queue (Yes when it is empty).
+// Records every message with its box and title while it lives; questions are answered from a queue (Yes when it
+// is empty).
 class RecordingDialogs : public core::Dialogs {
 public:
-    RecordingDialogs() : previous_(core::state().dialogs) { core::state().dialogs = this; }
-    ~RecordingDialogs() override { core::state().dialogs = previous_; }
-
     int MSGMY(std::string_view text, const std::vector<std::string>&) override {
         messages.emplace_back("MSGMY:" + std::string(text));
         return 1;
@@ -75,7 +73,7 @@ public:
     std::deque<bool> answers;
 
 private:
-    core::Dialogs* previous_;
+    core::DialogsScope scope_{*this};
 };
 
 } // namespace kv::testing

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
-RecordingDialogs& recorder() {
-    static RecordingDialogs r;
+kv::core::CollectingDialogs& recorder() {
+    static kv::core::CollectingDialogs r;
     return r;
 }
 
@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     kv::forms::prepareWebEngine(argc, argv);
     QApplication app(argc, argv);
     kv::forms::WRITEREGISTRYIE();
+    recorder().questionAnswer = true;
     kv::core::state().dialogs = &recorder();
     return RUN_ALL_TESTS();
 }

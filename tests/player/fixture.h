@@ -1,12 +1,10 @@
 #pragma once
 // Test programs built directly from the storage routines: a payload (question index and content, compressed
 // and masked), media files, an archive and a stand-in program file carrying the archive and a settings table
-// as resources. Also a private temporary folder and a recorder of shown messages.
+// as resources. Also a private temporary folder.
 
 #include "core/cp1251.h"
 #include "core/dbtable.h"
-#include "core/dialogs.h"
-#include "core/state.h"
 #include "formats/archive.h"
 #include "formats/bzip2.h"
 #include "formats/dbf.h"
@@ -68,30 +66,6 @@ inline std::vector<std::string> folderListing(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Records every message while it lives.
-class RecordingDialogs : public core::Dialogs {
-public:
-    RecordingDialogs() : previous_(core::state().dialogs) { core::state().dialogs = this; }
-    ~RecordingDialogs() override { core::state().dialogs = previous_; }
-    RecordingDialogs(const RecordingDialogs&) = delete;
-    RecordingDialogs& operator=(const RecordingDialogs&) = delete;
-
-    int MSGMY(std::string_view text, const std::vector<std::string>&) override {
-        messages.emplace_back(text);
-        return 2;
-    }
-    void stopBox(std::string_view text, std::string_view) override { messages.emplace_back(text); }
-    void infoBox(std::string_view text, std::string_view) override { messages.emplace_back(text); }
-    bool questionBox(std::string_view text, std::string_view) override {
-        messages.emplace_back(text);
-        return false;
-    }
-    std::vector<std::string> messages;
-
-private:
-    core::Dialogs* previous_;
-};
 
 // What a test program carries. Texts are Windows-1251.
 struct Fixture {

@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 
+#include "core/dialogs.h"
 #include "core/fileio.h"
 #include "core/state.h"
 #include "player/loader.h"
@@ -16,7 +17,6 @@ namespace {
 
 using playertest::Fixture;
 using playertest::folderListing;
-using playertest::RecordingDialogs;
 using playertest::slurp;
 using playertest::TempDir;
 
@@ -284,7 +284,8 @@ TEST_F(LoaderTest, FailuresLeaveNothingLoaded) {
          std::string("настроек"_w)},
     };
     for (const Case& c : cases) {
-        RecordingDialogs dialogs;
+        core::CollectingDialogs dialogs;
+        core::DialogsScope scope(dialogs);
         const LoadResult r = c.load(*this);
         EXPECT_FALSE(r.ok) << c.label;
         const std::string shown = r.message.empty() && !dialogs.messages.empty() ? dialogs.messages[0] : r.message;
@@ -301,7 +302,8 @@ TEST_F(LoaderTest, FailuresLeaveNothingLoaded) {
 
 TEST_F(LoaderTest, PlayerStartWithoutATestShowsWhyAndEmptiesTheScratchFolder) {
     // The test program itself carries no test.
-    RecordingDialogs dialogs;
+    core::CollectingDialogs dialogs;
+    core::DialogsScope scope(dialogs);
     EXPECT_FALSE(startPlayer(" hs "));
     EXPECT_EQ(core::state().PARTEST, "HS");
     ASSERT_EQ(dialogs.messages.size(), 1u);

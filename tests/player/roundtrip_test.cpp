@@ -6,6 +6,7 @@
 #include "authoring/builder.h"
 #include "authoring/validation.h"
 #include "authoring/wordhtml.h"
+#include "core/dialogs.h"
 #include "core/fileio.h"
 #include "core/state.h"
 #include "player/loader.h"
@@ -18,7 +19,6 @@
 namespace kv::player {
 namespace {
 
-using playertest::RecordingDialogs;
 using playertest::slurp;
 using playertest::TempDir;
 
@@ -73,7 +73,8 @@ public:
     }
 
     TempDir tmp;
-    RecordingDialogs dialogs;
+    core::CollectingDialogs dialogs;
+    core::DialogsScope scope{dialogs};
 };
 
 TEST_F(RoundTrip, CheckedDocumentLoadsBack) {

@@ -15,11 +15,9 @@ using kv::protocol::PROTOCOLTEST;
 
 namespace {
 
-// Records the boxes; questions are answered from a queue, Yes when it is empty.
+// Records the boxes by kind while it lives; questions are answered from a queue, Yes when it is empty.
 class Recorder : public kv::core::Dialogs {
 public:
-    Recorder() : previous_(kv::core::state().dialogs) { kv::core::state().dialogs = this; }
-    ~Recorder() override { kv::core::state().dialogs = previous_; }
     int MSGMY(std::string_view text, const std::vector<std::string>&) override {
         log.emplace_back("msg:" + std::string(text));
         return 1;
@@ -39,7 +37,7 @@ public:
     std::deque<bool> answers;
 
 private:
-    kv::core::Dialogs* previous_;
+    kv::core::DialogsScope scope_{*this};
 };
 
 std::string ask(const std::string& name) {
