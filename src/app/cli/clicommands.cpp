@@ -12,7 +12,7 @@
 #include "core/state.h"
 #include "formats/archive.h"
 #include "formats/resources.h"
-#include "player/inspect.h"
+#include "player/testreport.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 #include "fixture.h"
 
 #include "core/state.h"
-#include "player/inspect.h"
+#include "player/testreport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "player/inspect.h"
+#include "player/testreport.h"
 
 #include "core/cp1251.h"
 #include "core/dialogs.h"
