@@ -25,7 +25,7 @@ TEST(ArchiveCommentTest, NameAndSectionsAreCutAtTheirSeparators) {
         std::string comment, name, sections;
     } cases[] = {
         {"Sample test:Kvarton-QZ=3.5=pk10~htmdb!!1:Basics:2:2:10*", "Sample test", "1:Basics:2:2:10*"},
-        {"Algebra: part 1:Kvarton-QZ=3.5=pk10~htmdb!!1:A:1:1:5*", "Algebra", "1:A:1:1:5*"},
+        {"Algebra: chapter 1:Kvarton-QZ=3.5=pk10~htmdb!!1:A:1:1:5*", "Algebra", "1:A:1:1:5*"},
         {"Wow! test:Kvarton-QZ=3.5=pk10~htmdb!!1:A:1:1:5*", "Wow", " test:Kvarton-QZ=3.5=pk10~htmdb"},
         {"T:Kvarton-QZ=3.5=pk10~htmdb!!1:Hi!:1:1:5*2:B:1:1:5*", "T", "1:Hi"},
         {"", "", ""},
