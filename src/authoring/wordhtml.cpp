@@ -55,6 +55,9 @@ std::optional<std::string> WORDHTML(std::string_view docFile, std::string& style
     if (documentInUse(docFile)) {
         return fail("Файл теста открыт другой программой."_w);
     }
+    if (!kv::core::scratchFolderReady()) {
+        return fail("Не удаётся создать временную папку для преобразования документа."_w);
+    }
     const auto office = START_WORD(options);
     if (!office) {
         return fail("Не могу подключить MS Office."_w);

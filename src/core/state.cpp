@@ -1,10 +1,17 @@
 #include "core/state.h"
 
+#include "core/fileio.h"
+
 namespace kv::core {
 
 GlobalState& state() {
     static GlobalState s;
     return s;
+}
+
+bool scratchFolderReady() {
+    const std::string& tmp = state().PATHTMP;
+    return !tmp.empty() && dirExists(tmp);
 }
 
 void SETSCREEN(int sizeScr) {

@@ -48,15 +48,15 @@ struct GlobalState {
     std::string CFILEPROT;
     std::string CFILEZIP;
     std::string projectFolder; // fourth element of APROJECTS: where media files are looked for; ends with the separator
-    std::string CLOG;                   // the validation log being built
-    std::vector<std::string> AZIP;      // archive items of the payload being built
+    std::string CLOG;          // the validation log being built
+    std::vector<std::string> AZIP;       // archive items of the payload being built
     std::vector<SectionRecord> ASECTION; // sections of the document being checked, or of the test being played
-    std::string HTMLTEST;               // description and questions of the checked document
-    std::string programFile; // program file the builder copies into a test; empty: the running program
+    std::string HTMLTEST;                // description and questions of the checked document
+    std::string programFile;             // program file the builder copies into a test; empty: the running program
 
     // ---- player ----
-    DbTable SETT;       // the settings record: one record, loaded by TESTSETTING
-    QuestionTable TEST; // the question table, created by CREATEDBFTESTMEM
+    DbTable SETT;        // the settings record: one record, loaded by TESTSETTING
+    QuestionTable TEST;  // the question table, created by CREATEDBFTESTMEM
     std::string PARTEST; // first argument, trimmed and upper-cased
     bool PRTONLYF = false;
     std::string NAMETEST;
@@ -79,6 +79,10 @@ struct GlobalState {
 };
 
 GlobalState& state();
+
+// True when the scratch folder PATHTMP exists; routines that write scratch files refuse to work without it
+// rather than write into the current folder.
+bool scratchFolderReady();
 
 // Scale factors and font sizes from a screen-size setting (1..5; anything else counts as 1).
 void SETSCREEN(int sizeScr);

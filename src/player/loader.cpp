@@ -129,11 +129,6 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
     return result;
 }
 
-bool scratchFolderReady() {
-    const std::string& tmp = core::state().PATHTMP;
-    return !tmp.empty() && core::dirExists(tmp);
-}
-
 const std::string_view kNoScratch = "Не удаётся создать временную папку теста."_w;
 
 } // namespace
@@ -208,7 +203,7 @@ std::string questionHtml(std::string_view textTest, int qNum) {
 LoadResult READTEST(std::string_view module) {
     auto& g = core::state();
     clearLoadedTest();
-    if (!scratchFolderReady()) {
+    if (!core::scratchFolderReady()) {
         return failed(failureText(kNoScratch));
     }
     const std::string archive = g.PATHTMP + std::string(kArchiveFile);
@@ -226,7 +221,7 @@ LoadResult READTEST(std::string_view module) {
 
 LoadResult READPACKAGE(std::string_view archivePath) {
     clearLoadedTest();
-    if (!scratchFolderReady()) {
+    if (!core::scratchFolderReady()) {
         return failed(failureText(kNoScratch));
     }
     if (!core::fileExists(archivePath)) {
