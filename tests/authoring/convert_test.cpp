@@ -6,6 +6,7 @@
 #include "core/cp1251.h"
 #include "core/dialogs.h"
 #include "core/state.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,19 +23,13 @@ namespace fs = std::filesystem;
 using namespace kv::authoring;
 using kv::core::fromUtf8;
 using kv::core::toUtf8;
+using kv::testsupport::slurp;
 
 // Keeps the messages in UTF-8, to compare them with the literals below.
 class Utf8Dialogs : public kv::core::CollectingDialogs {
 protected:
     void collect(std::string_view text) override { messages.push_back(toUtf8(text)); }
 };
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Processes whose command line mentions `needle`.
 std::vector<std::string> processesMentioning(const std::string& needle) {

@@ -10,13 +10,12 @@
 #include "core/text.h"
 #include "formats/archive.h"
 #include "formats/bzip2.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,13 +25,7 @@ namespace fs = std::filesystem;
 namespace core = kv::core;
 using core::fromUtf8;
 using core::toUtf8;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using kv::testsupport::slurp;
 
 class Sample : public ::testing::Test {
 protected:

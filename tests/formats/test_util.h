@@ -4,46 +4,19 @@
 #include "core/cp1251.h"
 #include "core/dialogs.h"
 #include "core/state.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
+#include <vector>
 
 namespace kv::testing {
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("kvfmt-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    // Path of a file in the folder (ASCII names only, so the cp1251 and file system names agree).
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string dir() const { return path_.string() + "/"; }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void spit(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
-}
+using testsupport::slurp;
+using testsupport::spit;
+using testsupport::TempDir;
 
 // Records every message with its box and title while it lives; questions are answered from a queue (Yes when it
 // is empty).

@@ -11,52 +11,20 @@
 #include "formats/resources.h"
 #include "formats/settings.h"
 #include "player/loader.h"
+#include "support/tempdir.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace kv::playertest {
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("kvplay-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // ASCII names only, so that the Windows-1251 path and the file system path agree.
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string dir() const { return path_.string() + "/"; }
-    std::string sub(const std::string& name) const {
-        std::filesystem::create_directories(path_ / name);
-        return (path_ / name).string() + "/";
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void spit(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
-}
+using testsupport::slurp;
+using testsupport::spit;
+using testsupport::TempDir;
 
 inline std::vector<std::string> folderListing(const std::string& folder) {
     std::vector<std::string> names;
