@@ -11,25 +11,18 @@ namespace {
 
 TEST(ScratchFolder, ConversionIsRefusedWithoutIt) {
     namespace core = kv::core;
-    struct Collect : core::ConsoleDialogs {
-        std::vector<std::string> seen;
-        int MSGMY(std::string_view text, const std::vector<std::string>&) override {
-            seen.emplace_back(text);
-            return 2;
-        }
-    } dialogs;
+    core::CollectingDialogs dialogs;
+    core::DialogsScope scope(dialogs);
     auto& g = core::state();
     const std::string savedTmp = g.PATHTMP;
-    g.dialogs = &dialogs;
     for (const std::string tmp : {"", "/nonexistent-kv-folder/"}) {
         g.PATHTMP = tmp;
         std::string style;
         EXPECT_FALSE(kv::authoring::WORDHTML(KV_SOURCE_DIR "/tests/fixtures/worked_example.docx", style));
     }
-    g.dialogs = nullptr;
     g.PATHTMP = savedTmp;
-    ASSERT_EQ(dialogs.seen.size(), 2u);
-    EXPECT_EQ(dialogs.seen[0], "Не удаётся создать временную папку для преобразования документа."_w);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0], "Не удаётся создать временную папку для преобразования документа."_w);
 }
 
 } // namespace
