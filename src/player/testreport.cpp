@@ -56,7 +56,7 @@ std::string u8(std::string_view cp1251) {
     return core::toUtf8(cp1251);
 }
 
-std::string quoted(std::string_view cp1251) {
+std::string quotedUtf8(std::string_view cp1251) {
     return "\"" + u8(cp1251) + "\"";
 }
 
@@ -84,7 +84,7 @@ void printSettings(std::ostream& out, const core::DbTable& sett) {
             out << (sett.getL(0, f.name) ? "true" : "false");
             break;
         default:
-            out << quoted(core::rtrim(sett.getC(0, f.name)));
+            out << quotedUtf8(core::rtrim(sett.getC(0, f.name)));
             break;
         }
         out << "\n";
@@ -96,8 +96,8 @@ void printQuestions(std::ostream& out, const core::QuestionTable& test) {
     for (std::size_t i = 0; i < test.recordCount(); ++i) {
         const core::Question& q = test.record(i);
         out << "  Q_NUM=" << q.Q_NUM << " Q_SECT=" << q.Q_SECT << " Q_NUMSECT=" << q.Q_NUMSECT << " Q_BALL=" << q.Q_BALL
-            << " A_TYPE=" << quoted(q.A_TYPE) << " A_TRUE=" << quoted(q.A_TRUE) << " F_WAVE=" << quoted(q.F_WAVE)
-            << " F_PLAN=" << quoted(q.F_PLAN) << "\n";
+            << " A_TYPE=" << quotedUtf8(q.A_TYPE) << " A_TRUE=" << quotedUtf8(q.A_TRUE)
+            << " F_WAVE=" << quotedUtf8(q.F_WAVE) << " F_PLAN=" << quotedUtf8(q.F_PLAN) << "\n";
     }
 }
 

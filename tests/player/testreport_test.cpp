@@ -40,7 +40,7 @@ private:
 Fixture sample() {
     Fixture f;
     f.comment = "Физика: 7 класс:Kvarton-QZ=3.5=pk10~htmdb!!1:Механика:2:1:10*2:Оптика:1:1:5*"_w;
-    f.index = "1|1|1|2 | |011| | | |\r\n2|1|2|2.50 |S|Paris|ring.wav |room.png | |\r\n3|2|1|1 |N|5=7| | | |";
+    f.index = "1|1|1|2 | |011| | | |\r\n2|1|2|2.50 |S|Париж|ring.wav |room.png | |\r\n3|2|1|1 |N|5=7| | | |"_w;
     f.content = playertest::makeContent("<style></style></head>\r\n", "<p>d</p>", {"<p>a</p>", "<p>b</p>", "<p>c</p>"},
                                         "PROC:85=Отлично:50=Зачёт"_w);
     f.media = {{"ring.wav", "RIFF"}, {"room.png", "PNG"}};
@@ -52,7 +52,7 @@ Fixture sample() {
 const char* const kQuestions = "Вопросы: 3\n"
                                "  Q_NUM=1 Q_SECT=1 Q_NUMSECT=1 Q_BALL=2 A_TYPE=\" \" A_TRUE=\"011\" F_WAVE=\"\" "
                                "F_PLAN=\"\"\n"
-                               "  Q_NUM=2 Q_SECT=1 Q_NUMSECT=2 Q_BALL=3 A_TYPE=\"S\" A_TRUE=\"Paris\" "
+                               "  Q_NUM=2 Q_SECT=1 Q_NUMSECT=2 Q_BALL=3 A_TYPE=\"S\" A_TRUE=\"Париж\" "
                                "F_WAVE=\"ring.wav\" F_PLAN=\"room.png\"\n"
                                "  Q_NUM=3 Q_SECT=2 Q_NUMSECT=1 Q_BALL=1 A_TYPE=\"N\" A_TRUE=\"5=7\" F_WAVE=\"\" "
                                "F_PLAN=\"\"\n";
