@@ -79,12 +79,6 @@ int storeSettings(const std::string& target) {
     return code;
 }
 
-std::string baseNameOf(std::string_view path) {
-    const std::string name = core::fileNameOf(path);
-    const std::size_t dot = name.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 } // namespace
 
 bool CREATEEXE(std::string_view baseName, const BuildOptions& options) {
@@ -153,7 +147,7 @@ bool CREATEFROMMT(std::string_view pkdPath, const BuildOptions& options) {
         core::MSGMY("Не удалось скопировать файл теста в рабочий архив:"_w + "\r\n" + g.CFILEZIP);
         return false;
     }
-    return CREATEEXE(baseNameOf(path), options);
+    return CREATEEXE(core::baseNameOf(path), options);
 }
 
 } // namespace kv::authoring

@@ -64,9 +64,7 @@ bool CREATEFROMDOC(std::string_view docPath, const AuthoringHooks& hooks) {
     g.CLOG.clear();
 
     g.projectFolder = core::folderOf(path);
-    const std::string fileName = core::fileNameOf(path);
-    const std::size_t dot = fileName.find_last_of('.');
-    const std::string baseName = dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+    const std::string baseName = core::baseNameOf(path);
 
     std::string style = "style";
     if (hooks.busy) {

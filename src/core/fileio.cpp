@@ -75,6 +75,12 @@ std::string fileNameOf(std::string_view path) {
     return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
 }
 
+std::string baseNameOf(std::string_view path) {
+    const std::string name = fileNameOf(path);
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 std::string folderOf(std::string_view path) {
     const std::size_t pos = path.find_last_of(separator());
     return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));

@@ -23,6 +23,8 @@ std::string_view exeSuffix();
 
 // File name after the last separator.
 std::string fileNameOf(std::string_view path);
+// File name without its folder and its extension (a leading dot is part of the name).
+std::string baseNameOf(std::string_view path);
 // Folder part up to and including the last separator (empty when there is none).
 std::string folderOf(std::string_view path);
 
