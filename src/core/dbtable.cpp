@@ -9,6 +9,11 @@ namespace {
 bool numericType(char type) {
     return type == 'N' || type == 'F';
 }
+
+// A logical value written as text: "T", "t", "Y" or "y" at its start.
+bool isTrueText(std::string_view text) {
+    return !text.empty() && std::string_view("TtYy").find(text[0]) != std::string_view::npos;
+}
 } // namespace
 
 DbTable::DbTable(std::vector<DbField> fields) : fields_(std::move(fields)) {}
@@ -53,30 +58,23 @@ void DbTable::setDeleted(std::size_t rec, bool deleted) {
     }
 }
 
-const DbTable::Value* DbTable::cell(std::size_t rec, std::string_view field) const {
-    const int index = fieldIndex(field);
-    if (index < 0 || rec >= records_.size()) {
-        return nullptr;
-    }
-    return &records_[rec].values[static_cast<std::size_t>(index)];
-}
-
 std::string DbTable::getC(std::size_t rec, std::string_view field) const {
-    const Value* value = cell(rec, field);
-    if (value == nullptr) {
+    const auto c = cell(rec, field);
+    if (c.value == nullptr) {
         return {};
     }
+    const Value* value = c.value;
     if (const auto* text = std::get_if<std::string>(value)) {
         return *text;
     }
     if (const auto* number = std::get_if<double>(value)) {
-        return writeNumber(*number, fields_[static_cast<std::size_t>(fieldIndex(field))].decimals);
+        return writeNumber(*number, c.def->decimals);
     }
     return std::get<bool>(*value) ? "T" : "F";
 }
 
 double DbTable::getN(std::size_t rec, std::string_view field) const {
-    const Value* value = cell(rec, field);
+    const Value* value = cell(rec, field).value;
     if (value == nullptr) {
         return 0;
     }
@@ -90,7 +88,7 @@ double DbTable::getN(std::size_t rec, std::string_view field) const {
 }
 
 bool DbTable::getL(std::size_t rec, std::string_view field) const {
-    const Value* value = cell(rec, field);
+    const Value* value = cell(rec, field).value;
     if (value == nullptr) {
         return false;
     }
@@ -100,21 +98,20 @@ bool DbTable::getL(std::size_t rec, std::string_view field) const {
     if (const auto* number = std::get_if<double>(value)) {
         return *number != 0;
     }
-    const auto& text = std::get<std::string>(*value);
-    return !text.empty() && std::string_view("TtYy").find(text[0]) != std::string_view::npos;
+    return isTrueText(std::get<std::string>(*value));
 }
 
 bool DbTable::setC(std::size_t rec, std::string_view field, std::string_view value) {
-    const int index = fieldIndex(field);
-    if (index < 0 || rec >= records_.size()) {
+    const auto c = cell(rec, field);
+    if (c.value == nullptr) {
         return false;
     }
-    const DbField& def = fields_[static_cast<std::size_t>(index)];
-    Value& target = records_[rec].values[static_cast<std::size_t>(index)];
+    const DbField& def = *c.def;
+    Value& target = *c.value;
     if (numericType(def.type)) {
         target = readNumber(value).value;
     } else if (def.type == 'L') {
-        target = !value.empty() && std::string_view("TtYy").find(value[0]) != std::string_view::npos;
+        target = isTrueText(value);
     } else {
         target = std::string(value.substr(0, static_cast<std::size_t>(def.width)));
     }
@@ -122,12 +119,12 @@ bool DbTable::setC(std::size_t rec, std::string_view field, std::string_view val
 }
 
 bool DbTable::setN(std::size_t rec, std::string_view field, double value) {
-    const int index = fieldIndex(field);
-    if (index < 0 || rec >= records_.size()) {
+    const auto c = cell(rec, field);
+    if (c.value == nullptr) {
         return false;
     }
-    const DbField& def = fields_[static_cast<std::size_t>(index)];
-    Value& target = records_[rec].values[static_cast<std::size_t>(index)];
+    const DbField& def = *c.def;
+    Value& target = *c.value;
     if (numericType(def.type)) {
         target = value;
     } else if (def.type == 'L') {
@@ -139,12 +136,12 @@ bool DbTable::setN(std::size_t rec, std::string_view field, double value) {
 }
 
 bool DbTable::setL(std::size_t rec, std::string_view field, bool value) {
-    const int index = fieldIndex(field);
-    if (index < 0 || rec >= records_.size()) {
+    const auto c = cell(rec, field);
+    if (c.value == nullptr) {
         return false;
     }
-    const DbField& def = fields_[static_cast<std::size_t>(index)];
-    Value& target = records_[rec].values[static_cast<std::size_t>(index)];
+    const DbField& def = *c.def;
+    Value& target = *c.value;
     if (numericType(def.type)) {
         target = value ? 1.0 : 0.0;
     } else if (def.type == 'L') {

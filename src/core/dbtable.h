@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -58,7 +59,22 @@ private:
         std::vector<Value> values;
         bool deleted = false;
     };
-    const Value* cell(std::size_t rec, std::string_view field) const;
+    // A field's definition and its value in one record; both null for an unknown field or record.
+    template <typename V> struct Cell {
+        const DbField* def = nullptr;
+        V* value = nullptr;
+    };
+    template <typename Self> static auto cellOf(Self& self, std::size_t rec, std::string_view field) {
+        using V = std::remove_reference_t<decltype(self.records_[rec].values[0])>;
+        const int index = self.fieldIndex(field);
+        if (index < 0 || rec >= self.records_.size()) {
+            return Cell<V>{};
+        }
+        const auto i = static_cast<std::size_t>(index);
+        return Cell<V>{&self.fields_[i], &self.records_[rec].values[i]};
+    }
+    Cell<const Value> cell(std::size_t rec, std::string_view field) const { return cellOf(*this, rec, field); }
+    Cell<Value> cell(std::size_t rec, std::string_view field) { return cellOf(*this, rec, field); }
     Value blankValue(const DbField& field) const;
 
     std::vector<DbField> fields_;
