@@ -2,6 +2,7 @@
 
 #include "authoring/ui/genwindow.h"
 #include "core/cp1251.h"
+#include "core/qtext.h"
 #include "core/state.h"
 #include "forms/webengine.h"
 #include "player/loader.h"
@@ -25,10 +26,6 @@ void showModeWindow(const QString& title, const QString& text) {
     w.show();
     QApplication::exec();
 }
-
-QString qs(std::string_view cp1251) {
-    return QString::fromStdString(core::toUtf8(cp1251));
-}
 } // namespace
 
 void CREATETEST() {
@@ -41,7 +38,8 @@ int RUNTEST(const std::string& firstArg) {
     if (!player::startPlayer(firstArg)) {
         return 1;
     }
-    showModeWindow(qs(g.FILESTART), qs("Тест: "_w + g.NAMETEST + "\nВопросов: "_w + std::to_string(g.KOLQUEALL)));
+    showModeWindow(core::toQString(g.FILESTART),
+                   core::toQString("Тест: "_w + g.NAMETEST + "\nВопросов: "_w + std::to_string(g.KOLQUEALL)));
     player::emptyScratchFolder(g.PATHTMP); // the window's release empties the scratch folder
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/cp1251.h"
 #include "core/datetime.h"
+#include "core/qtext.h"
 #include "core/state.h"
 
 #include <QApplication>
@@ -91,10 +92,11 @@ char gSignalLogPath[4096];
 char gSignalRecordHead[2048];
 
 void onFatalSignal(int sig) {
-    const char* what = sig == SIGSEGV ? "Segmentation fault" : sig == SIGFPE ? "Arithmetic error"
-                                                          : sig == SIGILL   ? "Illegal instruction"
-                                                          : sig == SIGBUS   ? "Bus error"
-                                                                            : "Fatal signal";
+    const char* what = sig == SIGSEGV  ? "Segmentation fault"
+                       : sig == SIGFPE ? "Arithmetic error"
+                       : sig == SIGILL ? "Illegal instruction"
+                       : sig == SIGBUS ? "Bus error"
+                                       : "Fatal signal";
     const char prefix[] = "Kvarton: unexpected error: ";
     (void)!write(STDERR_FILENO, prefix, sizeof prefix - 1);
     (void)!write(STDERR_FILENO, what, std::strlen(what));
@@ -114,7 +116,7 @@ void onFatalSignal(int sig) {
 void showErrorWindow(const std::string& text) {
     std::fprintf(stderr, "Kvarton: unexpected error: %s\n", core::toUtf8(text).c_str());
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromStdString(core::toUtf8(text)));
+        QMessageBox::critical(nullptr, QStringLiteral("Error"), core::toQString(text));
     }
 }
 
@@ -179,8 +181,8 @@ void installErrorHandlers() {
         std::snprintf(gSignalLogPath, sizeof gSignalLogPath, "%s", core::toUtf8(logPath()).c_str());
         const std::string head = "<hr>\r\n<p><b>" + core::formatDate(core::today()) + " " + core::nowTime() +
                                  " (start)</b><br>\r\nProgram: " + htmlEscape(core::state().FILESTARTFULL) +
-                                 "<br>\r\nComputer: " + core::fromUtf8(hostName()) + "<br>\r\nUser: " + core::fromUtf8(userName()) +
-                                 "<br>\r\nError: ";
+                                 "<br>\r\nComputer: " + core::fromUtf8(hostName()) +
+                                 "<br>\r\nUser: " + core::fromUtf8(userName()) + "<br>\r\nError: ";
         std::snprintf(gSignalRecordHead, sizeof gSignalRecordHead, "%s", head.c_str());
     }
     for (int sig : {SIGSEGV, SIGFPE, SIGILL, SIGBUS}) {

@@ -4,6 +4,8 @@
 #include "app/errorlog.h"
 #include "core/cp1251.h"
 #include "core/fileio.h"
+#include "core/qtext.h"
+#include "core/scratch.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "forms/qtdialogs.h"
@@ -21,23 +23,12 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv::app {
 
-namespace {
-
-QString qs(std::string_view cp1251) {
-    return QString::fromStdString(core::toUtf8(cp1251));
-}
-std::string cp(const QString& s) {
-    return core::fromUtf8(s.toStdString());
-}
-
-} // namespace
+namespace {} // namespace
 
 bool isAuthoringName(std::string_view fileStart) {
     const std::string_view suffix = core::exeSuffix();
@@ -84,31 +75,6 @@ std::unique_ptr<QLockFile> acquireInstanceLock(std::string_view exePath) {
     return lock;
 }
 
-std::string createScratchFolder(std::string_view tempRoot) {
-    std::string root(tempRoot);
-    while (root.size() > 1 && root.back() == '/') {
-        root.pop_back();
-    }
-    const std::string shared = root + "/kvts";
-    // The shared parent works like /tmp itself: anyone may create an entry, nobody may remove another's.
-    if (::mkdir(core::toUtf8(shared).c_str(), 01777) == 0) {
-        ::chmod(core::toUtf8(shared).c_str(), 01777);
-    }
-    for (const std::string& pattern : {shared + "/XXXXXX", root + "/kvts-XXXXXX"}) {
-        std::string buf = core::toUtf8(pattern);
-        if (::mkdtemp(buf.data()) != nullptr) { // mode 0700, unique
-            return core::fromUtf8(buf) + "/";
-        }
-    }
-    return {};
-}
-
-void removeScratchFolderIfEmpty(std::string_view path) {
-    if (!path.empty()) {
-        ::rmdir(core::toUtf8(path).c_str()); // fails, as wanted, when the folder still holds files
-    }
-}
-
 namespace {
 
 int gTerminationPipe[2] = {-1, -1};
@@ -152,7 +118,7 @@ int MAIN(int argc, char** argv) {
     const std::string firstArg = argc > 1 ? core::fromUtf8(argv[1]) : std::string();
 
     // Single running instance per executable path.
-    g.FILESTARTFULL = cp(QCoreApplication::applicationFilePath());
+    g.FILESTARTFULL = core::fromQString(QCoreApplication::applicationFilePath());
     g.FILESTART = core::fileNameOf(g.FILESTARTFULL);
     const std::unique_ptr<QLockFile> lock = acquireInstanceLock(g.FILESTARTFULL);
     if (!lock) {
@@ -167,8 +133,8 @@ int MAIN(int argc, char** argv) {
     g.detailedErrors = false;
 
     // Global state and the scratch folder.
-    g.PATHAPP = cp(QDir::currentPath());
-    g.PATHTMP = createScratchFolder(cp(QDir::tempPath()));
+    g.PATHAPP = core::fromQString(QDir::currentPath());
+    g.PATHTMP = core::createScratchFolder(core::fromQString(QDir::tempPath()));
     endOnTerminationSignals(&app);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         g.NSCRWIDTH = screen->geometry().width();
@@ -178,8 +144,8 @@ int MAIN(int argc, char** argv) {
     if (wantsErrorLog(firstArg)) {
         g.errorLog = true;
         g.detailedErrors = true;
-        QMessageBox box(QMessageBox::Information, qs("Внимание"_w),
-                        qs("Ведется запись журнала ошибок \"ErrorLog.htm\""_w), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Information, core::toQString("Внимание"_w),
+                        core::toQString("Ведется запись журнала ошибок \"ErrorLog.htm\""_w), QMessageBox::Ok);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
     }
@@ -192,7 +158,7 @@ int MAIN(int argc, char** argv) {
         status = RUNTEST(firstArg);
     }
 
-    removeScratchFolderIfEmpty(g.PATHTMP);
+    core::removeScratchFolderIfEmpty(g.PATHTMP);
     g.dialogs = nullptr;
     return status;
 }

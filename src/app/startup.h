@@ -25,13 +25,6 @@ std::string instanceLockName(std::string_view exePath);
 // A lock left by a process that has died does not count.
 std::unique_ptr<QLockFile> acquireInstanceLock(std::string_view exePath);
 
-// Creates a private scratch folder (mode 0700) inside "<temp>/kvts/", unique to this process, and returns its
-// path with a trailing separator; empty when no folder could be created.
-std::string createScratchFolder(std::string_view tempRoot);
-
-// Removes the scratch folder when it is empty; a folder that still holds files stays.
-void removeScratchFolderIfEmpty(std::string_view path);
-
 // The program's entry: argc/argv as given to main. Returns the process exit code.
 int MAIN(int argc, char** argv);
 

@@ -1,5 +1,6 @@
 // Controls: the widget behind each kind, its properties and methods.
 
+#include "core/qtext.h"
 #include "forms/ownerbutton.h"
 #include "forms/pageview.h"
 #include "forms/recordsource.h"
@@ -120,7 +121,7 @@ private:
 
 // A caption for Qt: CR LF and lone CR become line feeds.
 QString captionText(const std::string& cp1251) {
-    QString t = qs(cp1251);
+    QString t = core::toQString(cp1251);
     t.replace("\r\n", "\n");
     t.replace('\r', '\n');
     return t;
@@ -253,7 +254,7 @@ QRegularExpression numberPattern(const std::string& mask) {
 
 void setPicture(ControlRec& c, const std::string& name) {
     c.def.pictureName = name;
-    const QPixmap pm(qs(picturePath(name)));
+    const QPixmap pm(core::toQString(picturePath(name)));
     if (auto* b = dynamic_cast<OwnerButton*>(c.widget.data())) {
         b->setPicture(pm);
     } else if (auto* l = dynamic_cast<QLabel*>(c.widget.data())) {
@@ -290,7 +291,8 @@ void fillGrid(ControlRec& c, const std::vector<Value::Strings>& rows) {
     t->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         for (int col = 0; col < t->columnCount(); ++col) {
-            auto* it = new QTableWidgetItem(col < static_cast<int>(rows[r].size()) ? qs(rows[r][col]) : QString());
+            auto* it = new QTableWidgetItem(col < static_cast<int>(rows[r].size()) ? core::toQString(rows[r][col])
+                                                                                   : QString());
             if (col < static_cast<int>(c.def.gridColumns.size())) {
                 it->setTextAlignment(qalign(c.def.gridColumns[col].align, true));
             }
@@ -319,7 +321,7 @@ void refillBrowse(ControlRec& c) {
         t->insertRow(r);
         for (int col = 0; col < static_cast<int>(c.def.browseColumns.size()); ++col) {
             const BrowseColumn& bc = c.def.browseColumns[col];
-            auto* it = new QTableWidgetItem(bc.text ? qs(bc.text(rec)) : QString());
+            auto* it = new QTableWidgetItem(bc.text ? core::toQString(bc.text(rec)) : QString());
             it->setData(Qt::UserRole, rec);
             it->setTextAlignment(qalign(bc.align, true));
             t->setItem(r, col, it);
@@ -410,7 +412,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
         auto* e = new QLineEdit(box);
         e->setReadOnly(d.isReadOnly);
         auto* t = new QToolButton(box);
-        t->setIcon(QIcon(QPixmap(qs(picturePath(d.pictureName)))));
+        t->setIcon(QIcon(QPixmap(core::toQString(picturePath(d.pictureName)))));
         if (d.pictureName.empty()) {
             t->setText("...");
         }
@@ -422,7 +424,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
         break;
     }
     case Kind::CheckBox: {
-        auto* b = new QCheckBox(qs(d.captionText), parent);
+        auto* b = new QCheckBox(core::toQString(d.captionText), parent);
         setColors(b, d.fontColor, d.backColor, true);
         QObject::connect(b, &QCheckBox::toggled, [wn, cn] { fireByName(wn, cn, Event::Change); });
         w = b;
@@ -431,7 +433,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
     case Kind::ComboBox: {
         auto* b = new QComboBox(parent);
         for (const auto& s : d.itemList) {
-            b->addItem(qs(s));
+            b->addItem(core::toQString(s));
         }
         b->setCurrentIndex(-1);
         QObject::connect(b, &QComboBox::currentIndexChanged, [wn, cn] { fireByName(wn, cn, Event::Change); });
@@ -447,7 +449,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
         auto* group = new QButtonGroup(box);
         int id = 1;
         for (const auto& s : d.itemList) {
-            auto* r = new QRadioButton(qs(s), box);
+            auto* r = new QRadioButton(core::toQString(s), box);
             setColors(r, d.fontColor, std::nullopt, false);
             group->addButton(r, id++);
             lay->addWidget(r);
@@ -484,7 +486,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
         for (int i = 0; i < cols; ++i) {
             const std::string& h = isGrid ? d.gridColumns[i].header : d.browseColumns[i].header;
             const Dim wd = isGrid ? d.gridColumns[i].width : d.browseColumns[i].width;
-            t->setHorizontalHeaderItem(i, new QTableWidgetItem(qs(h)));
+            t->setHorizontalHeaderItem(i, new QTableWidgetItem(core::toQString(h)));
             t->setColumnWidth(i, scaleX(wd, c.scaled));
         }
         setColors(t, d.fontColor, d.backColor, false);
@@ -598,7 +600,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
         lay->setContentsMargins(1, 1, 1, 1);
         lay->setSpacing(2);
         for (const StatusItem& item : d.statusItems) {
-            auto* l = new QLabel(qs(item.text), bar);
+            auto* l = new QLabel(core::toQString(item.text), bar);
             l->setFrameShape(QFrame::Panel);
             l->setFrameShadow(QFrame::Sunken);
             l->setFixedWidth(scaleX(item.width, c.scaled));
@@ -619,7 +621,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
     w->setGeometry(scaleX(d.col, c.scaled), scaleY(d.row, c.scaled), scaleX(d.width, c.scaled),
                    scaleY(d.height, c.scaled));
     if (!d.tooltipText.empty()) {
-        w->setToolTip(qs(d.tooltipText));
+        w->setToolTip(core::toQString(d.tooltipText));
     }
     if (!d.pictureName.empty() && d.kind != Kind::TextButton) {
         setPicture(c, d.pictureName);
@@ -690,7 +692,7 @@ void setControlProperty(ControlRec& c, const std::string& p, const Value& v) {
     } else if (p == "COL") {
         w->move(v.toInt(), w->y());
     } else if (p == "TOOLTIP") {
-        w->setToolTip(qs(v.toString()));
+        w->setToolTip(core::toQString(v.toString()));
     } else if (p == "FONTCOLOR") {
         c.def.fontColor = v.toColor();
         if (auto* b = dynamic_cast<OwnerButton*>(w)) {
@@ -726,14 +728,14 @@ void setControlProperty(ControlRec& c, const std::string& p, const Value& v) {
         case Kind::Masked: {
             auto* e = static_cast<QLineEdit*>(w);
             if (c.def.maskType == MaskType::Number && k == Kind::Masked && v.isNumber()) {
-                e->setText(qs(v.toString()));
+                e->setText(core::toQString(v.toString()));
             } else {
-                e->setText(qs(v.toString()));
+                e->setText(core::toQString(v.toString()));
             }
             break;
         }
         case Kind::TextButton:
-            w->findChild<QLineEdit*>()->setText(qs(v.toString()));
+            w->findChild<QLineEdit*>()->setText(core::toQString(v.toString()));
             break;
         case Kind::CheckBox:
             static_cast<QCheckBox*>(w)->setChecked(v.toBool());
@@ -776,11 +778,11 @@ void setControlProperty(ControlRec& c, const std::string& p, const Value& v) {
             break;
         }
         case Kind::EditBox:
-            static_cast<QPlainTextEdit*>(w)->setPlainText(qs(v.toString()));
+            static_cast<QPlainTextEdit*>(w)->setPlainText(core::toQString(v.toString()));
             break;
         case Kind::RichText:
             c.richValue = v;
-            static_cast<QTextEdit*>(w)->setPlainText(qs(rtfToText(v.toString())));
+            static_cast<QTextEdit*>(w)->setPlainText(core::toQString(rtfToText(v.toString())));
             break;
         case Kind::Image:
             setPicture(c, v.toString());
@@ -794,14 +796,14 @@ void setControlProperty(ControlRec& c, const std::string& p, const Value& v) {
         }
     } else if (p == "DISPLAYVALUE") {
         if (auto* b = dynamic_cast<QComboBox*>(w)) {
-            b->setCurrentIndex(b->findText(qs(v.toString())));
+            b->setCurrentIndex(b->findText(core::toQString(v.toString())));
         }
     } else if (p == "ITEMS") {
         if (auto* b = dynamic_cast<QComboBox*>(w)) {
             const QSignalBlocker block(b);
             b->clear();
             for (const auto& s : v.toList()) {
-                b->addItem(qs(s));
+                b->addItem(core::toQString(s));
             }
             b->setCurrentIndex(-1);
         } else {
@@ -850,7 +852,7 @@ Value controlProperty(ControlRec& c, const std::string& p) {
         return w->x();
     }
     if (p == "TOOLTIP") {
-        return cp(w->toolTip());
+        return core::fromQString(w->toolTip());
     }
     if (p == "FONTCOLOR") {
         return c.def.fontColor ? Value(*c.def.fontColor) : Value(rgbOf(w->palette().color(QPalette::WindowText)));
@@ -866,14 +868,14 @@ Value controlProperty(ControlRec& c, const std::string& p) {
             return c.def.captionText; // as set, line breaks included
         }
         if (auto* b = dynamic_cast<QAbstractButton*>(w)) {
-            return cp(b->text());
+            return core::fromQString(b->text());
         }
         return {};
     }
     if (p == "VALUE") {
         switch (k) {
         case Kind::TextBox:
-            return cp(static_cast<QLineEdit*>(w)->text());
+            return core::fromQString(static_cast<QLineEdit*>(w)->text());
         case Kind::Masked: {
             const QString t = static_cast<QLineEdit*>(w)->text();
             if (c.def.maskType == MaskType::Number) {
@@ -882,12 +884,12 @@ Value controlProperty(ControlRec& c, const std::string& p) {
                 return n.toDouble();
             }
             if (c.def.maskType == MaskType::Date) {
-                return t == ".." ? std::string() : cp(t); // the mask's dots alone mean no date
+                return t == ".." ? std::string() : core::fromQString(t); // the mask's dots alone mean no date
             }
-            return cp(t);
+            return core::fromQString(t);
         }
         case Kind::TextButton:
-            return cp(w->findChild<QLineEdit*>()->text());
+            return core::fromQString(w->findChild<QLineEdit*>()->text());
         case Kind::CheckBox:
             return static_cast<QCheckBox*>(w)->isChecked();
         case Kind::ComboBox:
@@ -905,7 +907,7 @@ Value controlProperty(ControlRec& c, const std::string& p) {
         case Kind::Browse:
             return c.def.source ? c.def.source->currentRecord() : 0;
         case Kind::EditBox:
-            return cp(static_cast<QPlainTextEdit*>(w)->toPlainText());
+            return core::fromQString(static_cast<QPlainTextEdit*>(w)->toPlainText());
         case Kind::RichText:
             return c.richValue;
         case Kind::Image:
@@ -920,10 +922,10 @@ Value controlProperty(ControlRec& c, const std::string& p) {
     }
     if (p == "DISPLAYVALUE") {
         if (auto* b = dynamic_cast<QComboBox*>(w)) {
-            return cp(b->currentText());
+            return core::fromQString(b->currentText());
         }
         if (auto* e = dynamic_cast<QLineEdit*>(w)) {
-            return cp(e->displayText());
+            return core::fromQString(e->displayText());
         }
         return {};
     }
@@ -931,7 +933,7 @@ Value controlProperty(ControlRec& c, const std::string& p) {
         Value::Strings out;
         if (auto* b = dynamic_cast<QComboBox*>(w)) {
             for (int i = 0; i < b->count(); ++i) {
-                out.push_back(cp(b->itemText(i)));
+                out.push_back(core::fromQString(b->itemText(i)));
             }
         }
         return out;
@@ -948,10 +950,10 @@ void controlMethod(ControlRec& c, const std::string& m) {
             return;
         }
         if (m == "OPEN") {
-            p->setSource(QUrl::fromLocalFile(qs(c.def.fileName)));
+            p->setSource(QUrl::fromLocalFile(core::toQString(c.def.fileName)));
         } else if (m == "PLAY") {
             if (p->source().isEmpty()) {
-                p->setSource(QUrl::fromLocalFile(qs(c.def.fileName)));
+                p->setSource(QUrl::fromLocalFile(core::toQString(c.def.fileName)));
             }
             p->play();
         } else if (m == "STOP") {
@@ -998,9 +1000,9 @@ void setCell(const std::string& window, const std::string& grid, int row, int co
         return;
     }
     if (QTableWidgetItem* it = t->item(row - 1, col - 1)) {
-        it->setText(qs(text));
+        it->setText(core::toQString(text));
     } else {
-        t->setItem(row - 1, col - 1, new QTableWidgetItem(qs(text)));
+        t->setItem(row - 1, col - 1, new QTableWidgetItem(core::toQString(text)));
     }
 }
 
@@ -1010,7 +1012,7 @@ std::string getCell(const std::string& window, const std::string& grid, int row,
     if (!t || !t->item(row - 1, col - 1)) {
         return {};
     }
-    return cp(t->item(row - 1, col - 1)->text());
+    return core::fromQString(t->item(row - 1, col - 1)->text());
 }
 
 void setGridRows(const std::string& window, const std::string& grid, const std::vector<Value::Strings>& rows) {
@@ -1029,7 +1031,7 @@ void addGridRow(const std::string& window, const std::string& grid, const Value:
     const int r = t->rowCount();
     t->insertRow(r);
     for (int col = 0; col < t->columnCount(); ++col) {
-        auto* it = new QTableWidgetItem(col < static_cast<int>(row.size()) ? qs(row[col]) : QString());
+        auto* it = new QTableWidgetItem(col < static_cast<int>(row.size()) ? core::toQString(row[col]) : QString());
         if (col < static_cast<int>(c->def.gridColumns.size())) {
             it->setTextAlignment(qalign(c->def.gridColumns[col].align, true));
         }
@@ -1064,13 +1066,13 @@ QLabel* statusLabel(const std::string& window, const std::string& bar, int item)
 
 void setStatusItem(const std::string& window, const std::string& bar, int item, const std::string& text) {
     if (QLabel* l = statusLabel(window, bar, item)) {
-        l->setText(qs(text));
+        l->setText(core::toQString(text));
     }
 }
 
 std::string statusItem(const std::string& window, const std::string& bar, int item) {
     QLabel* l = statusLabel(window, bar, item);
-    return l ? cp(l->text()) : std::string();
+    return l ? core::fromQString(l->text()) : std::string();
 }
 
 void setStatusItemLook(const std::string& window, const std::string& bar, int item, core::Rgb color, Align align) {

@@ -4,6 +4,7 @@
 
 #include "core/cp1251.h"
 #include "core/dialogs.h"
+#include "core/qtext.h"
 #include "core/state.h"
 #include "core/text.h"
 
@@ -34,13 +35,6 @@ Registry& registry() {
 
 std::string key(const std::string& name) {
     return core::upper(core::alltrim(name));
-}
-
-QString qs(const std::string& cp1251) {
-    return QString::fromUtf8(core::toUtf8(cp1251).c_str());
-}
-std::string cp(const QString& s) {
-    return core::fromUtf8(s.toUtf8().toStdString());
 }
 QColor qcolor(core::Rgb c) {
     return QColor(c.r, c.g, c.b);
@@ -125,7 +119,7 @@ std::string fontFamily(const std::string& name) {
 }
 
 QFont fontOf(const WindowRec& win, const ControlDef& def) {
-    QFont f(qs(fontFamily(def.fontName.empty() ? win.def.fontName : def.fontName)));
+    QFont f(core::toQString(fontFamily(def.fontName.empty() ? win.def.fontName : def.fontName)));
     const int size = def.fontSize > 0 ? def.fontSize : win.def.fontSize;
     f.setPointSize(size > 0 ? size : 9);
     f.setBold(def.fontBold);
@@ -138,15 +132,15 @@ std::string picturePath(const std::string& name) {
     if (name.empty()) {
         return {};
     }
-    const QString res = ":/kvres/BITMAP/" + qs(name);
+    const QString res = ":/kvres/BITMAP/" + core::toQString(name);
     if (QFileInfo::exists(res)) {
-        return cp(res);
+        return core::fromQString(res);
     }
     return name;
 }
 
 Size pictureSize(const std::string& file) {
-    QImageReader reader(qs(file));
+    QImageReader reader(core::toQString(file));
     const QSize s = reader.size();
     if (!s.isValid()) {
         return {};
@@ -344,14 +338,14 @@ bool defineWindow(const WindowDef& def) {
         auto* top = new FormWindow(def.name);
         top->setAttribute(Qt::WA_DeleteOnClose, false);
         top->setWindowFlags(flagsOf(def.style));
-        top->setWindowTitle(qs(def.title));
+        top->setWindowTitle(core::toQString(def.title));
         top->move(x, y);
         top->resize(w, h);
         if (def.style & NotResizable) {
             top->setFixedSize(w, h);
         }
         if (!def.icon.empty()) {
-            top->setWindowIcon(QIcon(qs(picturePath(def.icon))));
+            top->setWindowIcon(QIcon(core::toQString(picturePath(def.icon))));
         }
         ControlDef fontOnly;
         top->setFont(fontOf(*rec, fontOnly));
@@ -632,7 +626,7 @@ void SETPROPERTY(const std::string& window, const std::string& property, const V
     const std::string p = key(property);
     QWidget* wid = w->widget;
     if (p == "TITLE" || p == "CAPTION") {
-        wid->setWindowTitle(qs(v.toString()));
+        wid->setWindowTitle(core::toQString(v.toString()));
     } else if (p == "BACKCOLOR") {
         paintBack(w->content, v.toColor());
         w->def.back = v.toColor();
@@ -661,7 +655,7 @@ Value GETPROPERTY(const std::string& window, const std::string& property) {
     const std::string p = key(property);
     QWidget* wid = w->widget;
     if (p == "TITLE" || p == "CAPTION") {
-        return cp(wid->windowTitle());
+        return core::fromQString(wid->windowTitle());
     }
     if (p == "BACKCOLOR") {
         return w->def.back ? Value(*w->def.back) : Value(rgbOf(wid->palette().color(QPalette::Window)));

@@ -1,5 +1,6 @@
 #include "forms/msgbox.h"
 
+#include "core/qtext.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "forms/registry.h"
@@ -43,9 +44,9 @@ MsgLayout msgBoxLayout(std::string_view text, const std::function<int(const std:
 }
 
 int msgFontWidth(const std::string& text) {
-    QFont f(qs(fontFamily("Arial")));
+    QFont f(core::toQString(fontFamily("Arial")));
     f.setPointSize(11);
-    return QFontMetrics(f).horizontalAdvance(qs(text));
+    return QFontMetrics(f).horizontalAdvance(core::toQString(text));
 }
 
 std::vector<ControlDef> LBLBOX(const std::string& name, int top, int left, int bottom, int right, int pen,

@@ -1,5 +1,6 @@
 #include "forms/pageview.h"
 
+#include "core/qtext.h"
 #include "core/state.h"
 #include "forms/registry.h"
 
@@ -85,11 +86,11 @@ void PageView::navigate(const std::string& target) {
     if (target.rfind("about:", 0) == 0) {
         // An inline page: relative names refer to the scratch folder, where the pages' files live.
         const std::string folder = core::state().PATHTMP;
-        const QUrl base = folder.empty() ? QUrl("about:blank") : QUrl::fromLocalFile(qs(folder));
-        setHtml(qs(target.substr(6)), base);
+        const QUrl base = folder.empty() ? QUrl("about:blank") : QUrl::fromLocalFile(core::toQString(folder));
+        setHtml(core::toQString(target.substr(6)), base);
         return;
     }
-    const QString t = qs(target);
+    const QString t = core::toQString(target);
     const QUrl url = t.contains("://") ? QUrl(t) : QUrl::fromLocalFile(t);
     load(url);
 }
@@ -105,21 +106,21 @@ std::optional<std::string> PageView::evaluate(const std::string& script, int tim
         QVariant value;
     };
     auto result = std::make_shared<Result>();
-    page()->runJavaScript(qs(script), [result](const QVariant& v) {
+    page()->runJavaScript(core::toQString(script), [result](const QVariant& v) {
         result->value = v;
         result->done = true;
     });
     if (!waitFor([result] { return result->done; }, timeoutMs) || !result->value.isValid()) {
         return std::nullopt;
     }
-    return cp(result->value.toString());
+    return core::fromQString(result->value.toString());
 }
 
 bool PageView::setBodyHtml(const std::string& html, int timeoutMs) {
     const QString script = "(function(){var b=document.body;if(!b){b=document.createElement('body');"
                            "document.documentElement.appendChild(b);}b.innerHTML=" +
-                           jsString(qs(html)) + ";return 'ok';})()";
-    return evaluate(cp(script), timeoutMs) == std::optional<std::string>("ok");
+                           jsString(core::toQString(html)) + ";return 'ok';})()";
+    return evaluate(core::fromQString(script), timeoutMs) == std::optional<std::string>("ok");
 }
 
 std::string PageView::bodyText(int timeoutMs) {
@@ -127,14 +128,14 @@ std::string PageView::bodyText(int timeoutMs) {
 }
 
 bool PageView::hasElement(const std::string& id, int timeoutMs) {
-    const QString script = "document.getElementById(" + jsString(qs(id)) + ") ? 'yes' : 'no'";
-    return evaluate(cp(script), timeoutMs) == std::optional<std::string>("yes");
+    const QString script = "document.getElementById(" + jsString(core::toQString(id)) + ") ? 'yes' : 'no'";
+    return evaluate(core::fromQString(script), timeoutMs) == std::optional<std::string>("yes");
 }
 
 std::optional<std::string> PageView::elementStyleHeight(const std::string& id, int timeoutMs) {
-    const QString script = "(function(){var e=document.getElementById(" + jsString(qs(id)) +
+    const QString script = "(function(){var e=document.getElementById(" + jsString(core::toQString(id)) +
                            ");return e ? 'H' + e.style.height : 'N';})()";
-    const auto r = evaluate(cp(script), timeoutMs);
+    const auto r = evaluate(core::fromQString(script), timeoutMs);
     if (!r || r->empty() || (*r)[0] != 'H') {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "forms/qtdialogs.h"
 
+#include "core/qtext.h"
 #include "forms/msgbox.h"
 #include "forms/registry.h"
 
@@ -10,7 +11,7 @@ namespace kv::forms {
 namespace {
 int standardBox(QMessageBox::Icon icon, std::string_view text, std::string_view title,
                 QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, qs(std::string(title)), qs(std::string(text)), buttons);
+    QMessageBox box(icon, core::toQString(std::string(title)), core::toQString(std::string(text)), buttons);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowModality(Qt::ApplicationModal);
     return box.exec();

@@ -1,6 +1,7 @@
 #pragma once
 // Internal: the records behind window and control names. Only the form layer's sources include this.
 
+#include "core/qtext.h"
 #include "forms/forms.h"
 
 #include <QPointer>
@@ -66,8 +67,6 @@ void controlMethod(ControlRec& ctl, const std::string& method);
 void refillBrowse(ControlRec& ctl);
 
 // Qt boundary.
-QString qs(const std::string& cp1251);
-std::string cp(const QString& s);
 QColor qcolor(core::Rgb c);
 core::Rgb rgbOf(const QColor& c);
 QFont fontOf(const WindowRec& win, const ControlDef& def);

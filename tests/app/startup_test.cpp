@@ -1,5 +1,6 @@
 #include "app/errorlog.h"
 #include "app/startup.h"
+#include "core/scratch.h"
 #include "core/state.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ TEST(Startup, ModeChoiceByFileName) {
         bool authoring;
     };
     const Case cases[] = {
-        {"Kvarton", true},    {"kvarton", false}, {"Kvarton2", false}, {"Algebra", false},
+        {"Kvarton", true},      {"kvarton", false}, {"Kvarton2", false}, {"Algebra", false},
         {"Kvarton.exe", false}, {"", false},        {"Kvarton ", false},
     };
     for (const auto& c : cases) {
@@ -75,8 +76,8 @@ TEST(Startup, SingleInstancePerPathAndStaleLocksAreTakenOver) {
 TEST(Startup, ScratchFolderIsPrivateUniqueAndRemovedOnlyWhenEmpty) {
     const auto root = std::filesystem::temp_directory_path() / ("kv-scratch-" + std::to_string(getpid()));
     std::filesystem::create_directories(root);
-    const std::string a = createScratchFolder(root.string());
-    const std::string b = createScratchFolder(root.string() + "/");
+    const std::string a = kv::core::createScratchFolder(root.string());
+    const std::string b = kv::core::createScratchFolder(root.string() + "/");
     ASSERT_FALSE(a.empty());
     EXPECT_NE(a, b);
     EXPECT_EQ(a.back(), '/');
@@ -86,15 +87,18 @@ TEST(Startup, ScratchFolderIsPrivateUniqueAndRemovedOnlyWhenEmpty) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     std::filesystem::path file = std::filesystem::path(a) / "left.txt";
-    { std::FILE* f = std::fopen(file.c_str(), "w"); std::fclose(f); }
-    removeScratchFolderIfEmpty(a);
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        std::fclose(f);
+    }
+    kv::core::removeScratchFolderIfEmpty(a);
     EXPECT_TRUE(std::filesystem::exists(a)); // still holds a file
     std::filesystem::remove(file);
-    removeScratchFolderIfEmpty(a);
+    kv::core::removeScratchFolderIfEmpty(a);
     EXPECT_FALSE(std::filesystem::exists(a));
 
     // A temp root that cannot hold folders gives an empty path, never a crash.
-    EXPECT_EQ(createScratchFolder("/proc/nonexistent/dir"), "");
+    EXPECT_EQ(kv::core::createScratchFolder("/proc/nonexistent/dir"), "");
     std::filesystem::remove_all(root);
 }
 

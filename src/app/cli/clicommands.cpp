@@ -9,6 +9,8 @@
 #include "core/dbtable.h"
 #include "core/dialogs.h"
 #include "core/fileio.h"
+#include "core/qtext.h"
+#include "core/scratch.h"
 #include "core/state.h"
 #include "formats/archive.h"
 #include "formats/resources.h"
@@ -71,10 +73,6 @@ std::optional<std::string> cpPath(const std::string& utf8) {
     return ec ? *cp : core::fromFsPath(abs.lexically_normal());
 }
 
-std::string cp(const QString& text) {
-    return core::fromUtf8(text.toStdString());
-}
-
 // The state the authoring window sets up, for one build from the current folder, with a private scratch
 // folder that is removed, with everything the converter left in it, when the build ends.
 class BuildSession {
@@ -101,7 +99,7 @@ public:
             return false;
         }
         g.PATHAPP = core::fromFsPath(current);
-        scratch_ = createScratchFolder(cp(QDir::tempPath()));
+        scratch_ = core::createScratchFolder(core::fromQString(QDir::tempPath()));
         if (scratch_.empty()) {
             say("Не удалось создать временную папку"_w);
             return false;

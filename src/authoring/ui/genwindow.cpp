@@ -9,6 +9,7 @@
 #include "core/dbtable.h"
 #include "core/dialogs.h"
 #include "core/fileio.h"
+#include "core/qtext.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "formats/resources.h"
@@ -45,14 +46,6 @@ constexpr core::Rgb kDarkText{64, 64, 64};
 constexpr int kCombo = 24; // height of a closed combo box
 
 const char* const kHelpFile = "kvarton-help.html";
-
-QString qs(std::string_view cp1251) {
-    return QString::fromUtf8(core::toUtf8(cp1251).c_str());
-}
-
-std::string cp(const QString& s) {
-    return core::fromUtf8(s.toUtf8().toStdString());
-}
 
 std::string sep() {
     return std::string(1, core::separator());
@@ -94,13 +87,13 @@ std::string trimmedValue(const char* control) {
 
 void openWithDesktop(const std::string& path) {
     // Nothing breaks when no handler is registered for the type: the call just returns false.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(qs(path)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(core::toQString(path)));
 }
 
 std::string chooseWithQt(const std::string& description, const std::string& patterns, const std::string& folder) {
-    const QString filter = qs(description) + " (" + qs(patterns) + ")";
-    const QString chosen = QFileDialog::getOpenFileName(widgetOf(kWin), QString(), qs(folder), filter);
-    return chosen.isEmpty() ? std::string() : cp(chosen);
+    const QString filter = core::toQString(description) + " (" + core::toQString(patterns) + ")";
+    const QString chosen = QFileDialog::getOpenFileName(widgetOf(kWin), QString(), core::toQString(folder), filter);
+    return chosen.isEmpty() ? std::string() : core::fromQString(chosen);
 }
 
 // The help document: beside the running program, else in the application folder.

@@ -1,0 +1,16 @@
+#include "core/qtext.h"
+
+#include "core/cp1251.h"
+
+namespace kv::core {
+
+QString toQString(std::string_view cp1251) {
+    const std::string utf8 = toUtf8(cp1251);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string fromQString(const QString& text) {
+    return fromUtf8(text.toStdString());
+}
+
+} // namespace kv::core
