@@ -250,13 +250,6 @@ std::optional<std::string> packPayload(std::string_view data, std::string_view m
     return masked;
 }
 
-std::string memoryItem(std::string_view name, std::string_view data) {
-    std::string item = "~" + std::string(name);
-    item.resize(20, ' ');
-    item += data;
-    return item;
-}
-
 bool CONTRTEST(std::string_view styleHtml, std::string_view htmlDoc) {
     core::GlobalState& g = core::state();
     const std::optional<GradingRule> grading = VERIFYRESULT(htmlDoc);
@@ -304,8 +297,8 @@ bool CONTRTEST(std::string_view styleHtml, std::string_view htmlDoc) {
         writeLog();
         return false;
     }
-    g.AZIP.push_back(memoryItem("testd", *testd));
-    g.AZIP.push_back(memoryItem("testc", *testc));
+    g.AZIP.push_back(formats::memoryItem("testd", *testd));
+    g.AZIP.push_back(formats::memoryItem("testc", *testc));
     writeLog();
     if (formats::CREATEARHFILE(g.CFILEZIP, g.AZIP, false, comment) != "0") {
         core::MSGMY("Не удалось записать архив теста:"_w + "\r\n" + g.CFILEZIP);

@@ -41,9 +41,6 @@ std::string archiveComment(std::string_view testName, const std::vector<core::Se
 // compression fails or when the masking could not be reversed exactly.
 std::optional<std::string> packPayload(std::string_view data, std::string_view mark26, std::string_view mark0);
 
-// An in-memory archive item: "~" + name padded with blanks to 20 characters, then the data.
-std::string memoryItem(std::string_view name, std::string_view data);
-
 // The file name of a media block is one the player can use: no path separator, at most 30 characters.
 inline constexpr std::size_t kMediaNameWidth = 30;
 

@@ -292,4 +292,11 @@ std::string UNMASKBINDATA(std::string_view CDATA, std::string_view CMARK26, std:
                             std::string_view("\0", 1));
 }
 
+std::string memoryItem(std::string_view name, std::string_view data) {
+    std::string item = "~" + std::string(name);
+    item.resize(20, ' ');
+    item += data;
+    return item;
+}
+
 } // namespace kv::formats

@@ -25,6 +25,9 @@ struct ArhEntry {
 std::string CREATEARHFILE(std::string_view CFILEARH, const std::vector<std::string>& AITEMS, bool LBZIP = false,
                           std::optional<std::string_view> CCMNT = std::nullopt);
 
+// An in-memory item of AITEMS: "~" + name padded with blanks to 20 characters, then the data.
+std::string memoryItem(std::string_view name, std::string_view data);
+
 // The archive's comment (empty when the file is not a readable archive).
 std::string FILEFROMARH(std::string_view CFILEARH);
 

@@ -47,11 +47,6 @@ public:
     }
 };
 
-// An in-memory archive item: "~", the name in 19 characters, the data.
-std::string memoryItem(const std::string& name, const std::string& data) {
-    return "~" + name + std::string(19 - name.size(), ' ') + data;
-}
-
 const std::string kProgram = "#!/bin/sh\nexit 0\n";
 
 class BuilderTest : public ::testing::Test {
@@ -206,9 +201,11 @@ TEST_F(BuilderTest, FailedResourceStepsAreNumberedAndTheBuildGoesOn) {
 
 TEST_F(BuilderTest, SiblingTestFiles) {
     const std::string pelkorin = (dir_ / "Algebra.pkd").string();
-    formats::CREATEARHFILE(pelkorin, {memoryItem("testd", "index")}, false, std::string_view("Algebra:Pelkorin-QZ=2"));
+    formats::CREATEARHFILE(pelkorin, {formats::memoryItem("testd", "index")}, false,
+                           std::string_view("Algebra:Pelkorin-QZ=2"));
     const std::string foreign = (dir_ / "Other.pkd").string();
-    formats::CREATEARHFILE(foreign, {memoryItem("testd", "index")}, false, std::string_view("Other:Kvarton-QZ=3.5"));
+    formats::CREATEARHFILE(foreign, {formats::memoryItem("testd", "index")}, false,
+                           std::string_view("Other:Kvarton-QZ=3.5"));
     fs::remove(dir_ / "merge");
 
     struct Case {

@@ -1,6 +1,7 @@
 // kvarton-cli end to end: the built tool run in an empty folder, with the real LibreOffice for documents.
 
 #include "formats/archive.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,24 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using kv::testsupport::slurp;
+
 struct CliRun {
     int status = -1;
     std::string out;
     std::string err;
     bool shows(const std::string& part) const { return out.find(part) != std::string::npos; }
 };
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// An in-memory archive item: "~", the name in 19 characters, the data.
-std::string memoryItem(const std::string& name, const std::string& data) {
-    return "~" + name + std::string(19 - name.size(), ' ') + data;
-}
 
 std::string fixture(const std::string& relative) {
     return std::string(KV_SOURCE_DIR) + "/tests/" + relative;
@@ -157,7 +147,7 @@ TEST_F(CliTest, DocumentWithValidationErrorsBuildsNothing) {
 
 TEST_F(CliTest, SiblingTestFileBuildsAProgramCarryingItUnchanged) {
     const std::string pkd = (work_ / "Algebra.pkd").string();
-    kv::formats::CREATEARHFILE(pkd, {memoryItem("testd", "1|1|1|1| |1|")}, false,
+    kv::formats::CREATEARHFILE(pkd, {kv::formats::memoryItem("testd", "1|1|1|1| |1|")}, false,
                                std::string_view("Algebra:Pelkorin-QZ"));
     const CliRun run = runCli({"build-pkd", "Algebra.pkd"});
     ASSERT_EQ(run.status, 0) << run.out;
@@ -171,7 +161,8 @@ TEST_F(CliTest, SiblingTestFileBuildsAProgramCarryingItUnchanged) {
 
 TEST_F(CliTest, ExtractionKeepsEntriesInsideTheFolder) {
     const std::string pkd = (work_ / "evil.pkd").string();
-    kv::formats::CREATEARHFILE(pkd, {memoryItem("good", "fine"), memoryItem("../escaped", "bad")}, false);
+    kv::formats::CREATEARHFILE(
+        pkd, {kv::formats::memoryItem("good", "fine"), kv::formats::memoryItem("../escaped", "bad")}, false);
     const CliRun run = runCli({"pkd-extract", "evil.pkd", "out"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(slurp(work_ / "out" / "good"), "fine");

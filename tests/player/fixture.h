@@ -64,12 +64,6 @@ inline std::string packEntry(const std::string& data, std::pair<std::string_view
     return formats::MASKBINDATA(packed.data, markers.first, markers.second);
 }
 
-inline std::string memoryItem(const std::string& name, const std::string& data) {
-    std::string item = "~" + name;
-    item.resize(20, ' ');
-    return item + data;
-}
-
 // Writes the archive of the fixture to path; media files are staged in the folder work.
 inline void buildArchive(const Fixture& f, const std::string& path, const std::string& work) {
     std::vector<std::string> items;
@@ -77,8 +71,9 @@ inline void buildArchive(const Fixture& f, const std::string& path, const std::s
         spit(work + name, bytes);
         items.push_back(work + name);
     }
-    items.push_back(memoryItem("testd", f.rawIndexEntry.value_or(packEntry(f.index, player::kIndexMarkers))));
-    items.push_back(memoryItem("testc", f.rawContentEntry.value_or(packEntry(f.content, player::kContentMarkers))));
+    items.push_back(formats::memoryItem("testd", f.rawIndexEntry.value_or(packEntry(f.index, player::kIndexMarkers))));
+    items.push_back(
+        formats::memoryItem("testc", f.rawContentEntry.value_or(packEntry(f.content, player::kContentMarkers))));
     formats::CREATEARHFILE(path, items, false, f.comment);
 }
 
