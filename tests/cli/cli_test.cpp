@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,19 @@ TEST_F(CliTest, ExtractionKeepsEntriesInsideTheFolder) {
     EXPECT_EQ(slurp(work_ / "out" / "good"), "fine");
     EXPECT_FALSE(fs::exists(work_ / "escaped"));
     EXPECT_TRUE(run.shows("../escaped")) << run.out;
+}
+
+TEST_F(CliTest, ExtractionCountsTheFilesWritten) {
+    // Two entries of one name give one file.
+    const std::string pkd = (work_ / "twice.pkd").string();
+    kv::formats::CREATEARHFILE(pkd,
+                               {kv::formats::memoryItem("a.wav", "1"), kv::formats::memoryItem("a.wav", "2"),
+                                kv::formats::memoryItem("b.png", "3")},
+                               false);
+    const CliRun run = runCli({"pkd-extract", "twice.pkd", "out"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(run.shows("Извлечено файлов: 2")) << run.out;
+    EXPECT_EQ(std::distance(fs::directory_iterator(work_ / "out"), fs::directory_iterator()), 2);
 }
 
 TEST_F(CliTest, CommandLineErrorsAndHelp) {
