@@ -51,7 +51,13 @@ bool locksUnsupported(int error) {
 
 FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
     const fs::path file = folder / kLockFileName;
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A new lock file may be locked by every user who shares the folder.
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+        ::fchmod(fd_, 0666);
+    } else if (errno == EEXIST) {
+        fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    }
     if (fd_ < 0) {
         reason_ = systemReason(errno);
         return;
@@ -64,7 +70,7 @@ FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
             return;
         }
         if ((error != EAGAIN && error != EACCES && error != EINTR) || std::chrono::steady_clock::now() >= until) {
-            reason_ = error == EAGAIN || error == EACCES ? "locked by another program" : systemReason(error);
+            reason_ = error == EAGAIN || error == EACCES ? "папка занята другой программой" : systemReason(error);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

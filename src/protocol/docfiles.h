@@ -17,7 +17,7 @@ namespace kv::protocol {
 // locks at all the holder goes on without one.
 class FolderLock {
 public:
-    // Waits up to wait for the lock; held() tells whether it was taken, reason() why not.
+    // Waits up to wait for the lock; held() tells whether it was taken, reason() why not (UTF-8).
     FolderLock(const std::filesystem::path& folder, std::chrono::milliseconds wait);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
@@ -37,7 +37,7 @@ inline constexpr std::chrono::milliseconds kLockWait{30000};
 
 // Writes data to path through a temporary file in the same folder that is synced and then renamed over path,
 // so that path holds either its old or its new content, never a part. With readOnly the file gets no write
-// permission. Returns empty text on success, else the reason (the system's error text).
+// permission. Returns empty text on success, else the reason (the system's error text, UTF-8).
 std::string writeReplacing(const std::filesystem::path& path, std::string_view data, bool readOnly = false);
 
 // The whole content of a file; false with the reason when it cannot be read.

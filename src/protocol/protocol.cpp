@@ -262,11 +262,11 @@ WriteOutcome PROTOCOLSTD(const RunResult& run, std::string_view CGRADE, int NPOI
     WriteOutcome out;
     out.path = setup.PATHDOC;
     if (!setup.standardTemplate || setup.standardTemplate->empty()) {
-        out.error = "the test carries no protocol template";
+        out.error = "в тесте нет бланка протокола";
         return out;
     }
     const std::string text = fillStandardProtocol(run, CGRADE, NPOINTS, *setup.standardTemplate);
-    const FolderLock lock(setup.PATHDOC, kLockWait);
+    const FolderLock lock(setup.PATHDOC, setup.lockWait);
     if (!lock.held()) {
         out.error = lock.reason();
         return out;
@@ -284,7 +284,7 @@ WriteOutcome PROTOCOLTST(const RunResult& run, std::string_view CGRADE, int NPOI
     if (tmpl.find("TABLEA") == std::string::npos) {
         return out;
     }
-    const FolderLock lock(setup.PATHDOC, kLockWait);
+    const FolderLock lock(setup.PATHDOC, setup.lockWait);
     if (!lock.held()) {
         out.error = lock.reason();
         return out;

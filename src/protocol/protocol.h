@@ -6,9 +6,11 @@
 // Writers take the run as plain values and return what happened; CREATEEXEDOC shows a failure in the
 // program's message box, with the file and the reason, and the run ends normally either way.
 
+#include "protocol/docfiles.h"
 #include "protocol/rtftext.h"
 #include "protocol/runresult.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,12 +22,13 @@ namespace kv::protocol {
 struct ProtocolSetup {
     std::filesystem::path PATHDOC;   // the folder "DOCUM"; made when missing
     std::filesystem::path FILESTART; // the test program's file: the journal and the results table are named after it
-    std::optional<std::string> standardTemplate; // the template embedded in the test (see embeddedTemplate)
-    std::optional<std::string> journalTemplate;  // the journal's template; the built-in "TLOG" when not set
+    std::optional<std::string> standardTemplate;    // the template embedded in the test (see embeddedTemplate)
+    std::optional<std::string> journalTemplate;     // the journal's template; the built-in "TLOG" when not set
+    std::chrono::milliseconds lockWait = kLockWait; // how long to wait for the folder's lock
 };
 
 // What a writer did: the file written or meant, and for a file that was not written the reason the user must
-// hear (the system's text). A run that gives no row (a journal without its marker) has neither a file nor a
+// hear (UTF-8). A run that gives no row (a journal without its marker) has neither a file nor a
 // reason.
 struct WriteOutcome {
     bool written = false;

@@ -56,7 +56,7 @@ std::string resultsLine(const RunResult& run, std::string_view CGRADE, int NPOIN
 WriteOutcome RESULTSROW(const RunResult& run, std::string_view CGRADE, int NPOINTS, const ProtocolSetup& setup) {
     WriteOutcome out;
     out.path = resultsTablePath(setup);
-    const FolderLock lock(setup.PATHDOC, kLockWait);
+    const FolderLock lock(setup.PATHDOC, setup.lockWait);
     if (!lock.held()) {
         out.error = lock.reason();
         return out;

@@ -470,3 +470,19 @@ TEST(OfficeReadsTheDocuments, NamesShowAsTyped) {
         EXPECT_NE(protocol.find("END"), std::string::npos) << protocol;
     }
 }
+
+TEST(Journal, ABusyFolderIsReportedAndWritesNothing) {
+    Docs d("SURNAME");
+    d.setup.lockWait = std::chrono::milliseconds(50);
+    fs::create_directories(d.setup.PATHDOC);
+    kv::core::CollectingDialogs dialogs;
+    kv::core::DialogsScope scope(dialogs);
+    const FolderLock other(d.setup.PATHDOC, kLockWait); // another program holds the folder
+    ASSERT_TRUE(other.held());
+    for (const char* kind : {"STD", "TST", "CSV"}) {
+        EXPECT_FALSE(CREATEEXEDOC(run(1, 1, 0), "", 2, kind, d.setup).written) << kind;
+    }
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_NE(dialogs.messages[1].find(kv::core::fromUtf8("папка занята другой программой")), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.setup.PATHDOC), fs::directory_iterator()), 1); // the lock file
+}
