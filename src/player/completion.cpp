@@ -2,12 +2,32 @@
 
 #include "core/cp1251.h"
 #include "core/datetime.h"
+#include "core/dialogs.h"
 #include "core/fileio.h"
 #include "core/number.h"
 #include "core/text.h"
 #include "protocol/rtftext.h"
 
 namespace kv::player {
+
+std::optional<int> confirmEnd(int mode, bool LALLQUE) {
+    if (mode != 0) {
+        return mode;
+    }
+    if (LALLQUE) {
+        return 2;
+    }
+    if (core::MSGMY("Вы хотите прервать тестирование ?"_w, {"Да"_w, "Нет"_w}) != 1) {
+        return std::nullopt;
+    }
+    return 0;
+}
+
+void announceEnd(int mode) {
+    if (mode == 1) {
+        core::MSGMY("Ваше время вышло !"_w);
+    }
+}
 
 Tally countAnswers(const core::QuestionTable& TEST) {
     Tally t;

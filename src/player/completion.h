@@ -4,10 +4,8 @@
 //
 // ENDTEMA(mode) of the test window runs, in this order:
 //   1. take the page body the browser shows;
-//   2. mode 0 with a question left unanswered: ask "Вы хотите прервать тестирование ?" ("Да"/"Нет") and stop
-//      on "Нет"; mode 0 with every question answered becomes mode 2;
-//   3. let pending events run, TIME2 = now, disable TmrTst, OTED(false) (stops TmrQ); mode 1 shows
-//      "Ваше время вышло !";
+//   2. mode = confirmEnd(mode, LALLQUE); stop when it gives nothing (the candidate answered "Нет");
+//   3. let pending events run, TIME2 = now, disable TmrTst, OTED(false) (stops TmrQ), announceEnd(mode);
 //   4-9, 11. finishRun() below: counts, percent, CREZLOG, NRAS, grade, the standard protocol (P_ISET), the
 //      journal (P_SSET), the results table, then the reset of TEST (the window refreshes Grid1);
 //   10. return the window to idle (entry fields enabled, lblNQ empty, statistics bars and captions, timer
@@ -24,12 +22,22 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace kv::player {
+
+// Step 2 of ENDTEMA: the mode the run ends in, or nothing when the candidate goes on. Mode 0 (Start pressed
+// during the run) asks "Вы хотите прервать тестирование ?" in the program's message box while a question is
+// left (LALLQUE false): "Да" ends in mode 0, "Нет" goes on; with every question answered it ends in mode 2
+// without asking. Modes 1 and 3 end as they are.
+std::optional<int> confirmEnd(int mode, bool LALLQUE);
+
+// Step 3 of ENDTEMA after the clocks have stopped: mode 1 (time-out) shows "Ваше время вышло !".
+void announceEnd(int mode);
 
 // Counts over the visible records of TEST (unanswered, wrong, right: AKOLOTV) and the points of the rightly
 // answered questions.

@@ -64,6 +64,41 @@ std::string summary(int all, int right, int wrong, int left, const char* percent
 
 } // namespace
 
+namespace {
+// Answers the program's message box with a chosen button and keeps what it was asked.
+class Answering : public kv::core::CollectingDialogs {
+public:
+    int button = 2;
+    std::vector<std::vector<std::string>> buttons;
+    int MSGMY(std::string_view text, const std::vector<std::string>& b) override {
+        CollectingDialogs::MSGMY(text, b);
+        buttons.push_back(b);
+        return button;
+    }
+};
+} // namespace
+
+TEST(Completion, ModesAndTheirQuestions) {
+    Answering box;
+    kv::core::DialogsScope scope(box);
+    EXPECT_EQ(confirmEnd(0, false), std::nullopt); // "Нет": the test goes on
+    box.button = 1;
+    EXPECT_EQ(confirmEnd(0, false), 0); // "Да"
+    EXPECT_EQ(box.messages, std::vector<std::string>(2, "Вы хотите прервать тестирование ?"_w));
+    EXPECT_EQ(box.buttons[0], (std::vector<std::string>{"Да"_w, "Нет"_w}));
+    box.messages.clear();
+    EXPECT_EQ(confirmEnd(0, true), 2); // every question answered: no question asked
+    EXPECT_EQ(confirmEnd(1, false), 1);
+    EXPECT_EQ(confirmEnd(3, true), 3);
+    EXPECT_TRUE(box.messages.empty());
+    for (int mode : {0, 2, 3}) {
+        announceEnd(mode);
+    }
+    EXPECT_TRUE(box.messages.empty());
+    announceEnd(1);
+    EXPECT_EQ(box.messages, std::vector<std::string>{"Ваше время вышло !"_w});
+}
+
 TEST(Completion, CountsSummaryAndGrade) {
     const Grades grades = {{90, "Отлично"_w}, {70, "Хорошо"_w}, {0, "Плохо"_w}};
     // 10 questions, 7 right worth 2 points each, 2 wrong, 1 unanswered; a dropped question does not count.
