@@ -3,12 +3,14 @@
 #include "core/cp1251.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace kv::protocol {
 
@@ -85,14 +87,23 @@ FolderLock::~FolderLock() {
 
 std::string writeReplacing(const fs::path& path, std::string_view data, bool readOnly) {
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    std::string name = (folder / ".kvtmp-XXXXXX").string();
-    std::vector<char> buf(name.begin(), name.end());
-    buf.push_back('\0');
-    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return systemReason(errno);
+    // A fresh name beside the target, created exclusively with the usual permissions (the umask applies).
+    std::random_device random;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        char suffix[32];
+        const auto draw = (static_cast<std::uint64_t>(random()) << 32) ^ random();
+        std::snprintf(suffix, sizeof suffix, ".kvtmp-%016llx", static_cast<unsigned long long>(draw));
+        temp = (folder / suffix).string();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return systemReason(errno);
+        }
     }
-    const std::string temp(buf.data());
+    if (fd < 0) {
+        return systemReason(EEXIST);
+    }
     int error = 0;
     for (std::size_t done = 0; done < data.size() && error == 0;) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -104,13 +115,11 @@ std::string writeReplacing(const fs::path& path, std::string_view data, bool rea
             done += static_cast<std::size_t>(n);
         }
     }
-    if (error == 0) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        const mode_t mode = readOnly ? (S_IRUSR | S_IRGRP | S_IROTH) : (0666 & ~mask);
-        if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-            error = errno;
-        }
+    if (error == 0 && readOnly && ::fchmod(fd, S_IRUSR | S_IRGRP | S_IROTH) != 0) {
+        error = errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
     }
     if (::close(fd) != 0 && error == 0) {
         error = errno;
