@@ -54,25 +54,32 @@ def cells(widths):
 
 
 def write_journal():
+    """The journal's head, row template and foot. The row template runs from the first TABLEA to the end of the
+    last one; the writer turns each TABLEA into a blank and deletes the first "\\par " of it, so the template
+    holds "TABLEA\\par " with the blank, and the rows then follow each other as one table. The blank left at
+    the start of every row falls into the narrow empty first column."""
     widths = [142, 1135, 1843, 4110, 993, 1984]
     row = r"\trowd\trgaph70\trleft-426" + cells(widths)
     heading = ["", "Дата", "Группа\\line Должность", "Фамилия Имя Отчество", "Процент", "Оценка"]
     parts = [HEAD,
-             r"\pard\brdrb\brdrs\brdrw10\brsp20\b\f0\fs24 Kvarton-QZ\b0\par" "\r\n",
-             r"\pard\qc\f1\fs24 " + rtf("ВЕДОМОСТЬ ПРОВЕРКИ ЗНАНИЙ") + r"\par\par" "\r\n",
-             r"{\cf2 NAMETEST}\par\par" "\r\n",
-             r"\pard\ql\fs20" "\r\n" + row + "\r\n"]
+             r"\paperw11906\paperh16838\margl1701\margr850\margt1134\margb1134" "\r\n",
+             r"\pard\plain\brdrb\brdrs\brdrw10\brsp20\b\f0\fs24 Kvarton-QZ\b0\par" "\r\n",
+             r"\pard\plain\qc\f1\fs24 " + rtf("ВЕДОМОСТЬ ПРОВЕРКИ ЗНАНИЙ") + r"\par" "\r\n",
+             r"\par" "\r\n",
+             r"{\cf2 NAMETEST}\par" "\r\n",
+             r"\par" "\r\n",
+             row + "\r\n"]
     for text in heading:
-        parts.append(r"\pard\intbl\qc\b " + rtf(text) + r"\b0\cell" "\r\n")
+        parts.append(r"\pard\plain\intbl\qc\b\f0\fs20 " + rtf(text) + r"\cell" "\r\n")
     parts.append(r"\row" "\r\n")
-    parts.append(r"\pard\fs20 TABLEA\par" "\r\n")
-    parts.append(row + r"\f0\fs18\cf2" "\r\n")
+    parts.append(r"\pard\plain\f0\fs20 TABLEA\par " "\r\n")
+    parts.append(row + "\r\n")
     for align, text in [("qc", ""), ("qc", "DATETEST"), ("ql", "GROUP DOLGN"), ("ql", "SURNAME"),
                         ("qc", "PERCENT"), ("qc", "RESULT")]:
-        parts.append(r"\pard\intbl\%s %s\cell" % (align, text) + "\r\n")
+        parts.append(r"\pard\plain\intbl\%s\f0\fs18\cf2 %s\cell" % (align, text) + "\r\n")
     parts.append(r"\row" "\r\n")
-    parts.append(r"\pard\cf0\fs20 TABLEA\par" "\r\n")
-    parts.append(r"\pard\par" "\r\n}")
+    parts.append(r"\pard\plain\f0\fs20 TABLEA\par " "\r\n")
+    parts.append(r"\pard\plain\f0\fs20\par" "\r\n}")
     open("text/TLOG.rtf", "wb").write("".join(parts).encode("ascii"))
 
 
