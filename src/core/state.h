@@ -10,6 +10,7 @@
 #include "core/section.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,7 @@ struct GlobalState {
 
     // ---- player: the test run ----
     std::string PATHDOC;                    // folder of the protocols, ends with the separator
+    std::filesystem::path playedProgram;    // the program file whose test is played
     bool LTEMA = false;                     // a test is running
     bool LALLQUE = false;                   // every question has been answered
     int NTMR1 = 0;                          // whole minutes elapsed on the test clock

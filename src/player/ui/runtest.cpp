@@ -52,6 +52,8 @@ bool openPlayer(const PlayerOptions& options) {
     }
     WRITEREGISTRYIE();
     resetRunState();
+    g.playedProgram =
+        options.program.empty() ? std::filesystem::path(g.FILESTARTFULL) : std::filesystem::path(options.program);
     if (!startPlayer(options.firstArg, options.program)) {
         return false;
     }
