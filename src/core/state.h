@@ -54,6 +54,18 @@ struct GlobalState {
     std::string HTMLTEST;                // description and questions of the checked document
     std::string programFile;             // program file the builder copies into a test; empty: the running program
 
+    // ---- the open question and its answer (player) ----
+    std::string TEXTQUE;                      // HTML of the question on show, variant and hint button included
+    std::string BUTHINT;                      // the hint button markup
+    std::string ABUTOT = std::string(9, '0'); // the nine answer tiles, "0" released or "1" pressed each
+    int NLOTV = 0;                            // options of the question on show
+    std::vector<std::string> AOTVZSEL;        // variant substitution: the answers, one per variant
+    std::vector<std::string> AOTVZVAL;        // variant substitution: the value groups, one per variant
+    int RNDZ = 1;                             // variant substitution: the variant drawn
+    std::string COTVSPIS;                     // list choice: shown position of the correct item, "" when none
+    std::array<int, 2> ARCZONA{10, 10};       // plan zone: the marker (row, column); (10, 10) is no marker
+    bool LALLQUE = false;                     // every question of the running test has an answer
+
     // ---- player ----
     DbTable SETT;        // the settings record: one record, loaded by TESTSETTING
     QuestionTable TEST;  // the question table, created by CREATEDBFTESTMEM
