@@ -1,6 +1,7 @@
 // The page of an open question: the cut from the test content, the hint button, the variant, and the plain
 // text kept with the answer.
 
+#include "authoring/markup.h"
 #include "core/state.h"
 #include "player/answerstate.h"
 #include "player/questionpage.h"
@@ -82,9 +83,9 @@ TEST(PageTextTest, TextAsAReaderSeesIt) {
 TEST(QuestionTextTest, TheHintNeverReachesTheKeptText) {
     // The page as it is shown: hint button in front, hint block behind, opened or not (the page HTML is the
     // same either way: only the live page's styles change).
-    const std::string hintBlock = "<div class=\"divh\" id=\"Obv\" onclick=x><u><b><font color=\"red\" size=3>"
-                                  "Подсказка</font></b></u>It stands on the Seine. Подсказка again</div>"_w;
-    const std::string question = "<p>Name the capital of France.</p>" + hintBlock + "<p>\r\n</p>";
+    const std::string question = authoring::TRANSHINT(
+        "<p>Name the capital of France.</p>[HINT]<p>It stands on the Seine. Подсказка again</p>[HINT]<p>\r\n</p>"_w);
+    ASSERT_NE(question.find("id=\"Obv\""), std::string::npos);
     const std::string page = withHintButton(question, hintButtonMarkup(), true);
 
     const QuestionText t = questionText(pageText(page));
