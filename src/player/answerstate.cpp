@@ -26,7 +26,11 @@ std::string openQuestionPage(const core::Question& q, bool hintsAllowed) {
         return p.error;
     }
     s.TEXTQUE = std::move(p.page);
-    if (answerKind(q.A_TYPE) == AnswerKind::Variant) {
+    const AnswerKind kind = answerKind(q.A_TYPE);
+    if (kind == AnswerKind::Options) {
+        s.NLOTV = numberedTiles(q.A_TRUE);
+    }
+    if (kind == AnswerKind::Variant) {
         s.AOTVZSEL = std::move(p.variants.answers);
         s.AOTVZVAL = std::move(p.variants.groups);
         s.RNDZ = p.variant;

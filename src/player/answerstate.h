@@ -16,8 +16,9 @@ namespace kv::player {
 void setAnswerStartValues();
 
 // Makes question q ready to show (see prepareQuestion) with the hint button of BUTHINT and the process's
-// random generator, and on success keeps the page in TEXTQUE and the variants in AOTVZSEL, AOTVZVAL and
-// RNDZ. Returns the message to show when the question cannot be opened, else "".
+// random generator, and on success keeps the page in TEXTQUE, the variants in AOTVZSEL, AOTVZVAL and RNDZ,
+// and for an option choice the number of numbered tiles in NLOTV. Returns the message to show when the question cannot
+// be opened, else "".
 std::string openQuestionPage(const core::Question& q, bool hintsAllowed);
 
 // Shuffles the items of list question q with the process's random generator and keeps the correct position

@@ -142,7 +142,12 @@ TEST(AnswerStateTest, OpeningKeepsThePageAndTheDrawInTheState) {
     EXPECT_EQ(e.tiles, "010000000");
     EXPECT_EQ(e.markerRow, 10);
 
+    s.TEXTTEST += "[QUE5]<p>Options</p>[QUE5]";
+    EXPECT_EQ(openQuestionPage(question(5, " ", "0110"), true), "");
+    EXPECT_EQ(s.NLOTV, 4);
+    EXPECT_EQ(s.TEXTQUE, "<p>Options</p>");
     EXPECT_EQ(openQuestionPage(question(4, "S", "x"), true), std::string(kMsgQuestionDamaged));
+    EXPECT_EQ(s.TEXTQUE, "<p>Options</p>"); // a damaged question leaves the page as it was
     setAnswerStartValues();
     s.TEXTTEST.clear();
 }
