@@ -74,6 +74,8 @@ void check(const Case& c) {
     const Verdict v = judge(c.type, c.key, c.entry, c.drawn);
     const std::string where = "type '" + c.type + "' key '" + c.key + "'";
     EXPECT_EQ(v.refusal, c.refusal) << where;
+    // Only an entry box's refusal sends the focus back to it.
+    EXPECT_EQ(v.refocusEntry, c.refusal == std::string(kMsgNothingEntered)) << where;
     if (c.refusal.empty()) {
         EXPECT_EQ(v.answer, c.answer) << where;
         EXPECT_EQ(v.right, c.right) << where;
