@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace kv::player {
 namespace {
 
@@ -309,6 +311,41 @@ TEST_F(LoaderTest, PlayerStartWithoutATestShowsWhyAndEmptiesTheScratchFolder) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("Algebra"), std::string::npos);
     EXPECT_TRUE(folderListing(core::state().PATHTMP).empty());
+}
+
+// The running program is the test: a copy of this test program that carries the archive runs this same test
+// with KV_SELF_LOAD set to what it must find. Without its own settings table it carries no test, although the
+// program has a settings template compiled in.
+TEST_F(LoaderTest, RunningProgramReadsOnlyItsOwnResources) {
+    if (const char* expect = std::getenv("KV_SELF_LOAD")) {
+        core::CollectingDialogs dialogs;
+        core::DialogsScope scope(dialogs);
+        const LoadResult r = READTEST();
+        if (std::string_view(expect) == "ok") {
+            ASSERT_TRUE(r.ok) << core::toUtf8(r.message);
+            EXPECT_EQ(core::state().SETT.I("STYLE_"), 7);
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.message.find("не содержит теста"_w), std::string::npos) << core::toUtf8(r.message);
+            EXPECT_EQ(core::state().SETT.recordCount(), 0u);
+        }
+        return;
+    }
+    const std::string copy = tmp.file("player_copy");
+    std::filesystem::copy_file(formats::runningProgramPath(), copy);
+    playertest::buildArchive(sample(), tmp.file("merge"), tmp.sub("work"));
+    ASSERT_EQ(formats::FILETORES(copy, "TEST", "IMG", tmp.file("merge")), 0);
+    const auto run = [&](const char* expect) {
+        const std::string command = std::string("KV_SELF_LOAD=") + expect + " " + copy +
+                                    " --gtest_filter=LoaderTest.RunningProgramReadsOnlyItsOwnResources >/dev/null";
+        return std::system(command.c_str());
+    };
+    EXPECT_EQ(run("no-test"), 0) << "a program without its settings table carries no test";
+
+    core::DbTable sett = formats::defaultSettingsTable();
+    sett.setN(0, "STYLE_", 7);
+    ASSERT_EQ(formats::STRINGTORES(copy, "TPTL", "SETT", formats::serializeDbf(sett)), 0);
+    EXPECT_EQ(run("ok"), 0) << "with both resources it loads";
 }
 
 TEST_F(LoaderTest, ContainerFileLoadsWithoutSettings) {
