@@ -24,6 +24,9 @@ bool openAuthoringSettings() {
     }
     std::string error;
     auto table = formats::readDbf(path, &error);
+    if (table) {
+        table->pack(); // the settings are the first live record
+    }
     bool whole = table && table->recordCount() > 0;
     if (whole) {
         for (const auto& field : formats::settingsFields()) {

@@ -122,6 +122,9 @@ bool TESTSETTING() {
     const std::string file = st.PATHTMP + "tptl.dbf";
     auto table = readDbf(file);
     core::removeFile(file);
+    if (table) {
+        table->pack(); // the settings are the first live record
+    }
     if (!table || table->recordCount() == 0) {
         core::MSGMY("Файл настроек теста повреждён"_w);
         return false;

@@ -180,6 +180,31 @@ TEST_F(TestSetting, OtherFieldWidthsAreAccepted) {
     EXPECT_EQ(st().ACLR, st().ACOLORSTEST[8]);
 }
 
+// Deleted records are invisible: the settings are the first live record, and a table whose records are all
+// deleted holds no settings.
+TEST_F(TestSetting, DeletedRecordsAreInvisible) {
+    DbTable t = stored(1);
+    t.setN(0, "STYLE_", 5);
+    t.setC(0, "TITLE_", "deleted");
+    t.setDeleted(0, true);
+    const auto live = t.appendBlank();
+    t.setN(live, "STYLE_", 3);
+    t.setC(live, "TITLE_", "live");
+    ASSERT_TRUE(writeDbf(tmp.file("tptl.dbf"), t));
+    ASSERT_TRUE(TESTSETTING());
+    EXPECT_EQ(st().SETT.recordCount(), 1u);
+    EXPECT_EQ(st().SETT.C("TITLE_"), "live");
+    EXPECT_EQ(st().ACLR, st().ACOLORSTEST[2]);
+
+    RecordingDialogs dialogs;
+    t.setDeleted(live, true);
+    ASSERT_TRUE(writeDbf(tmp.file("tptl.dbf"), t));
+    EXPECT_FALSE(TESTSETTING());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].rfind("MSGMY:" + std::string("Файл настроек теста повреждён"_w), 0), 0u);
+    EXPECT_EQ(st().SETT.recordCount(), 0u);
+}
+
 TEST_F(TestSetting, DamagedOrMissingFileGivesAMessage) {
     RecordingDialogs dialogs;
     EXPECT_FALSE(TESTSETTING());
