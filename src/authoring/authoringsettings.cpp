@@ -37,7 +37,7 @@ bool openAuthoringSettings() {
         }
     }
     if (!whole) {
-        core::MSGMY("Файл настроек повреждён:"_w + "\r\n" + path);
+        core::MSGMY("Файл настроек повреждён:"_w + "\r\n" + path + (error.empty() ? "" : "\r\n" + error));
         return false;
     }
     core::state().SETT = std::move(*table);

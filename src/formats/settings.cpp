@@ -114,19 +114,28 @@ void applySettingRules(core::DbTable& sett, std::string_view partest, const std:
     }
 }
 
+namespace {
+// The settings table as the messages name it: the resource it comes from.
+constexpr std::string_view kSettingsTableName = "TPTL.dbf";
+} // namespace
+
 bool TESTSETTING() {
     auto& st = core::state();
     core::CREATEDBFTESTMEM();
     st.SETT = core::DbTable();
 
     const std::string file = st.PATHTMP + "tptl.dbf";
-    auto table = readDbf(file);
+    std::string error;
+    auto table = readDbf(file, &error);
     core::removeFile(file);
     if (table) {
         table->pack(); // the settings are the first live record
+        if (table->recordCount() == 0) {
+            error = "в таблице нет записи"_w;
+        }
     }
     if (!table || table->recordCount() == 0) {
-        core::MSGMY("Файл настроек теста повреждён"_w);
+        core::MSGMY("Файл настроек теста повреждён"_w + "\r\n" + std::string(kSettingsTableName) + ": " + error);
         return false;
     }
     st.SETT = std::move(*table);

@@ -214,4 +214,14 @@ TEST_F(TestSetting, DamagedOrMissingFileGivesAMessage) {
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].rfind("MSGMY:" + std::string("Файл настроек теста повреждён"_w), 0), 0u);
     EXPECT_EQ(st().SETT.recordCount(), 0u);
+
+    // A table whose field widths do not add up to its records is refused with the reason, naming the table.
+    auto shifted = bytes;
+    shifted[10] = static_cast<char>(shifted[10] + 1);
+    spit(tmp.file("tptl.dbf"), shifted);
+    EXPECT_FALSE(TESTSETTING());
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_NE(dialogs.messages[2].find("TPTL.dbf: " + std::string("длина записи не совпадает с шириной полей"_w)),
+              std::string::npos)
+        << kv::core::toUtf8(dialogs.messages[2]);
 }
