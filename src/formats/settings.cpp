@@ -117,6 +117,21 @@ void applySettingRules(core::DbTable& sett, std::string_view partest, const std:
 namespace {
 // The settings table as the messages name it: the resource it comes from.
 constexpr std::string_view kSettingsTableName = "TPTL.dbf";
+
+// The first numeric setting whose value is not a one-digit number (every value the system writes has one
+// digit); empty when all are. Such a value marks a damaged table rather than being turned into an integer.
+std::string fieldOutOfRange(const core::DbTable& sett) {
+    for (const core::DbField& field : settingsFields()) {
+        if (field.type != 'N' || sett.fieldIndex(field.name) < 0) {
+            continue;
+        }
+        const double value = sett.N(field.name);
+        if (!(value >= 0 && value < 10)) {
+            return field.name;
+        }
+    }
+    return {};
+}
 } // namespace
 
 bool TESTSETTING() {
@@ -132,6 +147,9 @@ bool TESTSETTING() {
         table->pack(); // the settings are the first live record
         if (table->recordCount() == 0) {
             error = "в таблице нет записи"_w;
+        } else if (const std::string field = fieldOutOfRange(*table); !field.empty()) {
+            error = "число вне допустимых пределов в поле "_w + field;
+            table.reset();
         }
     }
     if (!table || table->recordCount() == 0) {

@@ -45,6 +45,26 @@ bool isReservedName(std::string_view name) {
     return name == kArchiveFile || name == kSettingsFile;
 }
 
+// The whole part of a number read from the question index when the question table's field of that name holds
+// it (as many digits as the field is wide, one of them taken by a minus sign); nothing when it does not, which
+// marks a damaged file.
+std::optional<int> fieldNumber(double value, std::string_view fieldName) {
+    int width = 0;
+    for (const core::DbField& f : core::QuestionTable::structure()) {
+        if (f.name == fieldName) {
+            width = f.width;
+        }
+    }
+    double top = 1;
+    for (int i = 0; i < width; ++i) {
+        top *= 10;
+    }
+    if (!(value <= top - 1 && value >= -(top / 10 - 1))) {
+        return std::nullopt; // out of range, or not a number
+    }
+    return static_cast<int>(value);
+}
+
 // Everything after the resources are in place: archive, settings, question table, content, start page.
 LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool withSettings) {
     auto& g = core::state();
@@ -107,8 +127,14 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
     // Steps 8 and 9: the question table.
     const std::vector<std::string> lines = splitQuestionLines(index.data);
     g.KOLQUEALL = static_cast<int>(lines.size());
-    for (const std::string& line : lines) {
-        g.TEST.append(parseQuestionLine(line));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto question = parseQuestionLine(lines[i]);
+        if (!question) {
+            return failed(failureText(
+                std::string("Данные теста повреждены: число вне допустимых пределов в списке вопросов, строка "_w) +
+                std::to_string(i + 1) + "."));
+        }
+        g.TEST.append(std::move(*question));
     }
 
     // Steps 10 and 11: the content and the grades.
@@ -155,14 +181,21 @@ std::vector<std::string> splitQuestionLines(std::string_view index) {
     return lines;
 }
 
-core::Question parseQuestionLine(std::string_view line) {
+std::optional<core::Question> parseQuestionLine(std::string_view line) {
     auto field = [&](int n) { return core::tokenPick(line, n, "|"); };
     auto text = [&](int n) { return std::string(core::rtrim(field(n))); };
+    const auto num = fieldNumber(core::val(field(1)), "Q_NUM");
+    const auto sect = fieldNumber(core::val(field(2)), "Q_SECT");
+    const auto numSect = fieldNumber(core::val(field(3)), "Q_NUMSECT");
+    const auto ball = fieldNumber(core::roundHalfAway(core::val(field(4))), "Q_BALL");
+    if (!num || !sect || !numSect || !ball) {
+        return std::nullopt;
+    }
     core::Question q;
-    q.Q_NUM = static_cast<int>(core::val(field(1)));
-    q.Q_SECT = static_cast<int>(core::val(field(2)));
-    q.Q_NUMSECT = static_cast<int>(core::val(field(3)));
-    q.Q_BALL = static_cast<int>(core::roundHalfAway(core::val(field(4))));
+    q.Q_NUM = *num;
+    q.Q_SECT = *sect;
+    q.Q_NUMSECT = *numSect;
+    q.Q_BALL = *ball;
     q.A_TYPE = field(5).substr(0, 1);
     q.A_TRUE = text(6);
     q.F_WAVE = text(7);

@@ -9,6 +9,7 @@
 
 #include "core/questiontable.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,8 +43,9 @@ std::vector<std::string> splitQuestionLines(std::string_view index);
 
 // One question record from an index line: the fields at "|" (empty ones skipped) give Q_NUM, Q_SECT,
 // Q_NUMSECT, Q_BALL (rounded half away from zero), A_TYPE (first character), A_TRUE, F_WAVE and F_PLAN.
-// Trailing blanks of the text fields are dropped, as a table field drops them.
-core::Question parseQuestionLine(std::string_view line);
+// Trailing blanks of the text fields are dropped, as a table field drops them. A number that its table field
+// cannot hold (more digits than the field's width) gives no record: the index is damaged.
+std::optional<core::Question> parseQuestionLine(std::string_view line);
 
 // The grade list "BALL:90=Отлично:70=Хорошо:0=Плохо": the scoring basis and (threshold, text) pairs.
 struct Grades {

@@ -215,13 +215,36 @@ TEST_F(TestSetting, DamagedOrMissingFileGivesAMessage) {
     EXPECT_EQ(dialogs.messages[1].rfind("MSGMY:" + std::string("Файл настроек теста повреждён"_w), 0), 0u);
     EXPECT_EQ(st().SETT.recordCount(), 0u);
 
+    // A numeric setting beyond one digit is refused, not turned into an integer.
+    for (const auto& [field, width, value] :
+         {std::tuple{"STYLE_", 12, 99999999999.0}, std::tuple{"Q_REP", 2, -1.0}, std::tuple{"CMD_", 2, 10.0}}) {
+        std::vector<kv::core::DbField> fields = settingsFields();
+        for (auto& f : fields) {
+            if (f.name == field) {
+                f.width = width;
+            }
+        }
+        DbTable t(fields);
+        t.appendBlank();
+        t.setN(0, field, value);
+        ASSERT_TRUE(writeDbf(tmp.file("tptl.dbf"), t));
+        dialogs.messages.clear();
+        EXPECT_FALSE(TESTSETTING()) << field;
+        ASSERT_EQ(dialogs.messages.size(), 1u) << field;
+        EXPECT_NE(dialogs.messages[0].find("число вне допустимых пределов в поле "_w + std::string(field)),
+                  std::string::npos)
+            << kv::core::toUtf8(dialogs.messages[0]);
+        EXPECT_EQ(st().SETT.recordCount(), 0u) << field;
+    }
+
     // A table whose field widths do not add up to its records is refused with the reason, naming the table.
     auto shifted = bytes;
     shifted[10] = static_cast<char>(shifted[10] + 1);
     spit(tmp.file("tptl.dbf"), shifted);
+    dialogs.messages.clear();
     EXPECT_FALSE(TESTSETTING());
-    ASSERT_EQ(dialogs.messages.size(), 3u);
-    EXPECT_NE(dialogs.messages[2].find("TPTL.dbf: " + std::string("длина записи не совпадает с шириной полей"_w)),
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find("TPTL.dbf: " + std::string("длина записи не совпадает с шириной полей"_w)),
               std::string::npos)
-        << kv::core::toUtf8(dialogs.messages[2]);
+        << kv::core::toUtf8(dialogs.messages[0]);
 }

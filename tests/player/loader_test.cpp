@@ -62,7 +62,7 @@ TEST(QuestionLinesTest, EveryCrLfEndsALine) {
 }
 
 TEST(QuestionLineTest, FieldsFillTheRecord) {
-    const core::Question q = parseQuestionLine("12|3|4|2 |S|Paris|snd.wav |plan.png |clip.mp4 |");
+    const core::Question q = parseQuestionLine("12|3|4|2 |S|Paris|snd.wav |plan.png |clip.mp4 |").value();
     EXPECT_EQ(q.Q_NUM, 12);
     EXPECT_EQ(q.Q_SECT, 3);
     EXPECT_EQ(q.Q_NUMSECT, 4);
@@ -74,7 +74,7 @@ TEST(QuestionLineTest, FieldsFillTheRecord) {
     EXPECT_EQ(q.F_CLIP, "");
     EXPECT_EQ(q.TYPE_OTVET, 0);
 
-    const core::Question choice = parseQuestionLine("1|1|1|2 | |011| | | |");
+    const core::Question choice = parseQuestionLine("1|1|1|2 | |011| | | |").value();
     EXPECT_EQ(choice.A_TYPE, " ");
     EXPECT_EQ(choice.A_TRUE, "011");
     EXPECT_EQ(choice.F_WAVE, "");
@@ -85,7 +85,28 @@ TEST(QuestionLineTest, PointsAreRoundedHalfAwayFromZero) {
     const std::pair<std::string, int> cases[] = {{"2.50 ", 3}, {"2.49 ", 2}, {"1.5 ", 2},
                                                  {"0.5 ", 1},  {"7 ", 7},    {"x ", 0}};
     for (const auto& [points, expected] : cases) {
-        EXPECT_EQ(parseQuestionLine("1|1|1|" + points + "|S|a| | | |").Q_BALL, expected) << points;
+        EXPECT_EQ(parseQuestionLine("1|1|1|" + points + "|S|a| | | |").value().Q_BALL, expected) << points;
+    }
+}
+
+// Each number must fit its table field (Q_NUM 4, Q_SECT 2, Q_NUMSECT 4, Q_BALL 3 places, a minus sign taking
+// one); anything larger marks a damaged index instead of overflowing an integer.
+TEST(QuestionLineTest, NumbersOutsideTheirFieldsAreRefused) {
+    const std::pair<std::string, bool> cases[] = {
+        {"9999|99|9999|999 ", true},
+        {"-999|-9|-999|-99 ", true},
+        {"1|1|1|999.5 ", false}, // rounds to 1000
+        {"99999999999|1e300|1|1 ", false},
+        {"10000|1|1|1 ", false},
+        {"1|100|1|1 ", false},
+        {"1|1|10000|1 ", false},
+        {"1|1|1|1000 ", false},
+        {"-1000|1|1|1 ", false},
+        {"1|1|1|-100 ", false},
+        {"1|1|1|" + std::string(400, '9') + " ", false},
+    };
+    for (const auto& [numbers, fits] : cases) {
+        EXPECT_EQ(parseQuestionLine(numbers + "|S|a| | | |").has_value(), fits) << numbers;
     }
 }
 
@@ -284,6 +305,13 @@ TEST_F(LoaderTest, FailuresLeaveNothingLoaded) {
          std::string("архив теста не читается"_w)},
         {"unreadable settings table", [](LoaderTest& t) { return t.loadProgram(sample(), "garbage"); },
          std::string("настроек"_w)},
+        {"number too large for an integer",
+         [](LoaderTest& t) {
+             Fixture f = sample();
+             f.index += "\r\n99999999999|1e300|1|1 |S|a| | | |";
+             return t.loadProgram(f);
+         },
+         std::string("число вне допустимых пределов в списке вопросов, строка 4"_w)},
     };
     for (const Case& c : cases) {
         core::CollectingDialogs dialogs;
