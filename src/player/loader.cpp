@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace kv::player {
 
@@ -32,11 +33,23 @@ LoadResult failed(std::string message) {
     return r;
 }
 
-// One payload entry read back: unmasked and decompressed. code is the bzip2 result (0 on success).
+// One payload entry read back: unmasked and decompressed, at most limit bytes. code is the bzip2 result (0 on
+// success).
 formats::BzResult readPayloadEntry(std::string_view archive, std::string_view entry,
-                                   std::pair<std::string_view, std::string_view> markers) {
+                                   std::pair<std::string_view, std::string_view> markers, std::size_t limit) {
     const std::string raw = formats::STRFROMARH(archive, entry);
-    return formats::bzDecompress(formats::UNMASKBINDATA(raw, markers.first, markers.second));
+    return formats::bzDecompress(formats::UNMASKBINDATA(raw, markers.first, markers.second), limit);
+}
+
+// The message for a payload entry that cannot be unpacked: what (the entry as the message names it), and
+// either its size limit in MB or the bzip2 code.
+std::string unpackFailure(const formats::BzResult& result, std::string_view what, std::size_t limit) {
+    if (result.overLimit) {
+        return failureText("Данные теста повреждены: "_w + std::string(what) + " больше "_w +
+                           std::to_string(limit >> 20) + " МБ."_w);
+    }
+    return failureText("Данные теста повреждены: не удаётся распаковать "_w + std::string(what) + " (код "_w +
+                       std::to_string(result.code) + ").");
 }
 
 // The loader's own scratch files are never overwritten by an archive entry of the same name: an entry called
@@ -77,24 +90,24 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
     }
 
     // Steps 4 and 5: the two payload entries.
-    const formats::BzResult index = readPayloadEntry(archive, kIndexEntry, kIndexMarkers);
+    const formats::BzResult index = readPayloadEntry(archive, kIndexEntry, kIndexMarkers, kIndexLimit);
     if (index.code != 0) {
-        return failed(
-            failureText(std::string("Данные теста повреждены: не удаётся распаковать список вопросов (код "_w) +
-                        std::to_string(index.code) + ")."));
+        return failed(unpackFailure(index, "список вопросов"_w, kIndexLimit));
     }
-    const formats::BzResult content = readPayloadEntry(archive, kContentEntry, kContentMarkers);
+    if (!index.data.empty() && authoring::countOf(index.data, "\r\n") >= kMaxQuestionLines) {
+        return failed(failureText("Данные теста повреждены: в списке вопросов больше "_w +
+                                  std::to_string(kMaxQuestionLines) + " строк."_w));
+    }
+    formats::BzResult content = readPayloadEntry(archive, kContentEntry, kContentMarkers, kContentLimit);
     if (content.code != 0) {
-        return failed(
-            failureText(std::string("Данные теста повреждены: не удаётся распаковать содержание теста (код "_w) +
-                        std::to_string(content.code) + ")."));
+        return failed(unpackFailure(content, "содержание теста"_w, kContentLimit));
     }
 
     // Step 6: every other entry into PATHTMP under its own name.
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     for (std::string& name : entries) {
-        if (name != kIndexEntry && name != kContentEntry && !isReservedName(name) &&
-            std::find(names.begin(), names.end(), name) == names.end()) {
+        if (name != kIndexEntry && name != kContentEntry && !isReservedName(name) && seen.insert(name).second) {
             names.push_back(std::move(name));
         }
     }
@@ -103,9 +116,10 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
     if (removeArchive) {
         core::removeFile(archive);
     }
+    const std::unordered_set<std::string> skipped(report.skippedNames.begin(), report.skippedNames.end());
     LoadResult result;
     for (const std::string& name : names) {
-        if (std::find(report.skippedNames.begin(), report.skippedNames.end(), name) != report.skippedNames.end()) {
+        if (skipped.contains(name)) {
             continue; // not a plain file name: never written
         }
         if (!core::fileExists(g.PATHTMP + name)) {
@@ -138,8 +152,13 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
     }
 
     // Steps 10 and 11: the content and the grades.
-    Content parts = splitContent(content.data);
+    Content parts = splitContent(std::move(content.data));
+    if (authoring::countOf(parts.gradeList, ":") > kMaxGrades) {
+        return failed(failureText("Данные теста повреждены: в списке оценок больше "_w + std::to_string(kMaxGrades) +
+                                  " оценок."_w));
+    }
     g.CZAGHTML = g.CHTMLHEAD + parts.styleBlock + g.CHTMLBODY;
+    std::string().swap(parts.styleBlock);
     g.TEXTTEST = std::move(parts.TEXTTEST);
     Grades grades = parseGrades(parts.gradeList);
     g.CPROCBALL = std::move(grades.CPROCBALL);
@@ -148,7 +167,11 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
     g.CSECTION = comment.CSECTION;
 
     // Step 12: the start page.
-    if (!core::writeFile(g.PATHTMP + std::string(kStartPage), g.CZAGHTML + parts.description + g.CHTMLEND)) {
+    std::string page;
+    page.reserve(g.CZAGHTML.size() + parts.description.size() + g.CHTMLEND.size());
+    page.append(g.CZAGHTML).append(parts.description).append(g.CHTMLEND);
+    std::string().swap(parts.description);
+    if (!core::writeFile(g.PATHTMP + std::string(kStartPage), page)) {
         return failed(failureText("Не удаётся записать файл теста sh.html во временную папку."_w));
     }
     result.ok = true;
@@ -216,16 +239,17 @@ Grades parseGrades(std::string_view gradeList) {
     return out;
 }
 
-Content splitContent(std::string_view content) {
+Content splitContent(std::string content) {
     static constexpr std::string_view kDescr = "[DESCR]";
     Content out;
-    out.gradeList = authoring::EXTRTAGHTML("[RESULT]", content, authoring::kCleaned);
-    out.gradeList = std::string(core::alltrim(out.gradeList));
-    out.styleBlock = core::before(content, kDescr);
-    out.description = std::string(core::alltrim(authoring::EXTRTAGHTML(kDescr, content, authoring::kRaw)));
-    const auto at = content.find(kDescr);
+    const std::string_view view = content;
+    out.gradeList = authoring::EXTRTAGHTML("[RESULT]", view, authoring::kCleaned); // trimmed by the extraction
+    out.styleBlock = core::before(view, kDescr);
+    out.description = authoring::EXTRTAGHTML(kDescr, view, authoring::kRaw); // trimmed by the extraction
+    const auto at = view.find(kDescr);
     const std::size_t from = at == std::string_view::npos ? 1 : at + 2;
-    out.TEXTTEST = std::string(content.substr(std::min(from, content.size())));
+    content.erase(0, std::min(from, content.size()));
+    out.TEXTTEST = std::move(content);
     return out;
 }
 

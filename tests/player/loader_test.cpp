@@ -330,6 +330,63 @@ TEST_F(LoaderTest, FailuresLeaveNothingLoaded) {
     }
 }
 
+// Sizes no real test approaches are refused as damaged files; up to them a test loads.
+TEST_F(LoaderTest, PayloadLimits) {
+    auto lines = [](std::size_t n) {
+        std::string index;
+        for (std::size_t k = 1; k <= n; ++k) {
+            index += (k > 1 ? "\r\n" : "") + std::to_string(k) + "|1|" + std::to_string(k) + "|1 |S|a| | | |";
+        }
+        return index;
+    };
+    auto grades = [](std::size_t n) {
+        std::string list = "BALL";
+        for (std::size_t k = 0; k < n; ++k) {
+            list += ":" + std::to_string(k) + "=g";
+        }
+        return list;
+    };
+    struct Case {
+        std::string label;
+        std::function<void(Fixture&)> change;
+        std::string messagePart; // empty: loads
+    };
+    const std::vector<Case> cases = {
+        {"9999 questions", [&](Fixture& f) { f.index = lines(9999); }, ""},
+        {"10000 index lines", [&](Fixture& f) { f.index = lines(9999) + "\r\n"; },
+         std::string("в списке вопросов больше 9999 строк"_w)},
+        {"index beyond 64 MB",
+         [](Fixture& f) {
+             // formats::bzCompress(std::string(kIndexLimit + 1, '1')), kept here because making it takes seconds.
+             const std::string bomb(
+                 "\x42\x5A\x68\x39\x31\x41\x59\x26\x53\x59\xED\x6E\xFA\x34\x01\x5F\x8E\x08\x00\xA0\x00"
+                 "\x00\x08\x20\x00\x30\x80\x4D\x46\x42\xA0\x25\xA9\x0A\x80\x97\x31\x41\x59\x26\x53\x59"
+                 "\xCD\x5D\xE5\x64\x00\xA2\x75\xC8\x00\xA0\x00\x20\x00\x00\x08\x20\x00\x20\xA5\x34\x19"
+                 "\x8E\x35\x45\x44\x26\xC5\x45\x44\x27\x8B\xB9\x22\x9C\x28\x48\x0B\xC0\x08\x86\x80",
+                 83);
+             f.rawIndexEntry = formats::MASKBINDATA(bomb, kIndexMarkers.first, kIndexMarkers.second);
+         },
+         std::string("список вопросов больше 64 МБ"_w)},
+        {"999 grades", [&](Fixture& f) { f.content = playertest::makeContent("", "d", {"q"}, grades(999)); }, ""},
+        {"1000 grades", [&](Fixture& f) { f.content = playertest::makeContent("", "d", {"q"}, grades(1000)); },
+         std::string("в списке оценок больше 999 оценок"_w)},
+    };
+    for (const Case& c : cases) {
+        Fixture f = sample();
+        f.media.clear();
+        c.change(f);
+        const LoadResult r = loadProgram(f);
+        if (c.messagePart.empty()) {
+            EXPECT_TRUE(r.ok) << c.label << ": " << core::toUtf8(r.message);
+        } else {
+            EXPECT_FALSE(r.ok) << c.label;
+            EXPECT_NE(r.message.find(c.messagePart), std::string::npos) << c.label << ": " << core::toUtf8(r.message);
+            EXPECT_EQ(core::state().TEST.recordCount(), 0u) << c.label;
+        }
+        emptyScratchFolder(core::state().PATHTMP);
+    }
+}
+
 TEST_F(LoaderTest, PlayerStartWithoutATestShowsWhyAndEmptiesTheScratchFolder) {
     // The test program itself carries no test.
     core::CollectingDialogs dialogs;
