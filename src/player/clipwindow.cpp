@@ -6,6 +6,7 @@
 #include "forms/forms.h"
 
 #include <cmath>
+#include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QFile>
@@ -111,6 +112,15 @@ private:
 };
 
 void setUpStatusBar() {
+    // The bar keeps the platform's own colours on the black window, so that the time item stays readable.
+    if (QWidget* bar = widgetOf(kWin, "StatusBar")) {
+        const QPalette platform = QApplication::palette();
+        QPalette pal = bar->palette();
+        pal.setColor(QPalette::Window, platform.color(QPalette::Window));
+        pal.setColor(QPalette::WindowText, platform.color(QPalette::WindowText));
+        bar->setPalette(pal);
+        bar->setAutoFillBackground(true);
+    }
     const auto labels = statusLabels();
     for (int i = 0; i < labels.size(); ++i) {
         labels[i]->installEventFilter(new ItemClicks(labels[i], i + 1));
