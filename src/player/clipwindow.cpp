@@ -14,6 +14,7 @@
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QSizeGrip>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoSink>
@@ -206,6 +207,10 @@ void RESIZEPLAYER() {
     if (QWidget* bar = widgetOf(kWin, "StatusBar")) {
         bar->setGeometry(0, ch - kBarHeight, cw, kBarHeight);
     }
+    if (auto* grip = win->findChild<QSizeGrip*>(QString(), Qt::FindDirectChildrenOnly)) {
+        grip->move(cw - grip->width(), ch - grip->height());
+        grip->raise();
+    }
 }
 
 void TIMERPLAYER() {
@@ -306,6 +311,9 @@ bool SHOWCLIP(const std::filesystem::path& clip, int openTimeoutMs) {
     setUpStatusBar();
     QWidget* win = widgetOf(kWin);
     win->setMinimumWidth(290);
+    // The window has no frame of its own to drag: a grip in the bottom-right corner resizes it.
+    auto* grip = new QSizeGrip(win);
+    grip->resize(grip->sizeHint());
     QMediaPlayer* p = player();
     auto* video = qobject_cast<QVideoWidget*>(widgetOf(kWin, "Test"));
     if (!p || !video) {

@@ -56,18 +56,15 @@ Picture readPicture(const std::filesystem::path& file, int maxWidth) {
         p.error = "Не удалось прочитать рисунок к вопросу"_w;
         return p;
     }
+    const qint64 pixels = qint64(declared.width()) * declared.height();
+    if (declared.width() > maxWidth || pixels * 4 > qint64(kMaxPictureMB) * 1024 * 1024) {
+        p.error = "Размер рисунка большой"_w;
+        return p;
+    }
     std::error_code ec;
     const auto fileBytes = std::filesystem::file_size(file, ec);
-    const qint64 pixels = qint64(declared.width()) * declared.height();
-    const qint64 bytes = pixels * 4;
     if (ec || pixels > qint64(fileBytes) * kMaxPixelsPerByte) {
-        if (declared.width() <= maxWidth && bytes <= qint64(kMaxPictureMB) * 1024 * 1024) {
-            p.error = "Не удалось прочитать рисунок к вопросу"_w;
-            return p;
-        }
-    }
-    if (declared.width() > maxWidth || bytes > qint64(kMaxPictureMB) * 1024 * 1024) {
-        p.error = "Размер рисунка большой"_w;
+        p.error = "Не удалось прочитать рисунок к вопросу"_w;
         return p;
     }
     p.image = reader.read();
