@@ -8,6 +8,7 @@
 #include <cmath>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -178,6 +179,26 @@ Opened waitForOpen(QMediaPlayer* p, int timeoutMs) {
     return state();
 }
 
+// Runs the window events until the first frame of the clip has reached the video widget, or the time is up.
+// The sink announces a new size while it holds its own lock, so the size is read only after the announcement
+// has been passed on through the event queue.
+bool waitForFrame(QVideoWidget* video, int timeoutMs) {
+    QVideoSink* sink = video->videoSink();
+    const auto ready = [sink] { return sink && sink->videoSize().isValid() && !sink->videoSize().isEmpty(); };
+    if (!sink) {
+        return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!ready() && waited.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(std::max<qint64>(1, timeoutMs - waited.elapsed()), &loop, &QEventLoop::quit);
+        QObject::connect(sink, &QVideoSink::videoSizeChanged, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        loop.exec();
+    }
+    return ready();
+}
+
 } // namespace
 
 std::string clipTime(double seconds) {
@@ -321,15 +342,28 @@ bool SHOWCLIP(const std::filesystem::path& clip, int openTimeoutMs) {
         return false;
     }
     video->setContextMenuPolicy(Qt::NoContextMenu);
-    // The player starts by itself once the clip is loaded.
     p->setSource(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(clip.native()))));
-    p->play();
-
-    const Opened opened = waitForOpen(p, openTimeoutMs);
+    QElapsedTimer waited;
+    waited.start();
+    Opened opened = waitForOpen(p, openTimeoutMs);
+    if (opened == Opened::Yes && !p->hasVideo()) {
+        opened = Opened::Failed; // a sound, or anything else without pictures
+    }
+    // The player starts by itself once the clip is loaded; the frame size is known with the first frame.
+    // (Qt 6.4's GStreamer back end can dead-lock when play is asked for while the clip is still being
+    // opened, so it is asked for only now.)
+    const auto frameSize = [video] { return video->videoSink() ? video->videoSink()->videoSize() : QSize(); };
+    if (opened == Opened::Yes) {
+        p->play();
+        const int left = std::max(0, openTimeoutMs - static_cast<int>(waited.elapsed()));
+        if (!waitForFrame(video, left)) {
+            opened = p->mediaStatus() == QMediaPlayer::InvalidMedia ? Opened::Failed : Opened::TimedOut;
+        }
+    }
     if (!isWindowDefined(kWin)) {
         return false; // released while it was opening
     }
-    const QSize frame = video->videoSink() ? video->videoSink()->videoSize() : QSize();
+    const QSize frame = frameSize();
     if (opened != Opened::Yes || !frame.isValid() || frame.isEmpty()) {
         releaseClip();
         core::MSGMY(opened == Opened::TimedOut ? "Видеоклип не открылся за отведённое время"_w

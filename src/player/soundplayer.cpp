@@ -29,7 +29,12 @@ SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {
     // Only errors of the file are the candidate's business; a missing sound device is not reported (the
     // back end then plays into a silent sink).
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+        if ((s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) && pendingPlay_) {
+            pendingPlay_ = false;
+            player_->play();
+        }
         if (s == QMediaPlayer::InvalidMedia) {
+            pendingPlay_ = false;
             invalid_ = true;
             player_->stop();
             if (playRequested_) {
@@ -46,6 +51,7 @@ void SoundPlayer::open(const std::filesystem::path& file) {
     file_ = file;
     reported_ = false;
     playRequested_ = false;
+    pendingPlay_ = false;
     invalid_ = false;
     player_->setSource(usableFile(file) ? urlOf(file) : QUrl());
 }
@@ -66,16 +72,23 @@ void SoundPlayer::play() {
         reportError();
         return;
     }
+    if (player_->mediaStatus() == QMediaPlayer::LoadingMedia) {
+        // Qt 6.4's GStreamer back end can dead-lock when play is asked for while the file is still being
+        // opened: the press is kept until the file is open.
+        pendingPlay_ = true;
+        return;
+    }
     player_->play();
 }
 
 void SoundPlayer::stop() {
     playRequested_ = false;
+    pendingPlay_ = false;
     player_->stop();
 }
 
 bool SoundPlayer::isPlaying() const {
-    return player_->playbackState() == QMediaPlayer::PlayingState;
+    return pendingPlay_ || player_->playbackState() == QMediaPlayer::PlayingState;
 }
 
 qint64 SoundPlayer::positionMs() const {

@@ -28,6 +28,7 @@ public:
     // Stops and rewinds.
     void stop();
 
+    // True while playing, and from a press until the file opened meanwhile starts to play.
     bool isPlaying() const;
     qint64 positionMs() const;
     const std::filesystem::path& file() const { return file_; }
@@ -40,6 +41,7 @@ private:
     QAudioOutput* audio_ = nullptr;
     std::filesystem::path file_;
     bool playRequested_ = false; // a file that turns out unplayable is reported only once it is played
+    bool pendingPlay_ = false;   // played while the file was still opening
     bool invalid_ = false;       // the back end could not open the file
     bool reported_ = false;      // one message per opened file, not one per press
 };
