@@ -8,7 +8,12 @@ KV_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev qt6-image-formats-plugins
     libgl-dev libxkbcommon-dev
     libbz2-dev libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-liberation
+    xvfb xauth fonts-liberation fonts-dejavu-core
+    # Qt Multimedia plays through GStreamer: WAV and MP3 (base, good), MIDI (bad: midiparse and fluiddec,
+    # with a General MIDI sound font), video codecs (libav), sound output (alsa, pulseaudio). Without a sound
+    # device GStreamer falls back to a silent sink.
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+    gstreamer1.0-alsa gstreamer1.0-pulseaudio timgm6mb-soundfont
     libreoffice-writer-nogui
     python3 python3-docx python3-pil
     imagemagick xdotool

@@ -98,6 +98,15 @@ struct GlobalState {
     Rgb CLRFS{96, 96, 96};                      // background of the timer displays
     Rgb (*BFRCOLOR)(const Question&) = nullptr; // text colour of a question-list row, by Q_IND
 
+    // ---- player: plan picture and video clip windows ----
+    std::array<int, 2> AWHPICT{0, 0};  // width and height in pixels of the plan picture being shown
+    int NHWIN = 0;                     // height of the plan window
+    std::array<int, 2> AVIDEOWH{0, 0}; // width and height in pixels of the video frame
+    double KFHW = 0.75;                // height-to-width ratio of the video frame; 0.75 until a clip is loaded
+    double TIMECLIP = 0;               // duration of the clip in seconds
+    double TIMEEND = 0;                // seconds of the clip left, as counted by the video window's timer
+    int PLAYMODE = 1;                  // last command of the video window: 1 play, 2 pause, 3 stop
+
     // ---- services ----
     Random rng;
     Dialogs* dialogs = nullptr; // installed by the program; console output when null

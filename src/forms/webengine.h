@@ -4,8 +4,7 @@
 namespace kv::forms {
 
 // Call in main before the QApplication is created. The engine's sandbox cannot start for the root user,
-// so only then is it switched off; for every other user it stays on. Also chooses Qt's FFmpeg media back
-// end for sound and video unless QT_MEDIA_BACKEND says otherwise.
+// so only then is it switched off; for every other user it stays on.
 void prepareWebEngine();
 inline void prepareWebEngine(int /*argc*/, char** /*argv*/) {
     prepareWebEngine();

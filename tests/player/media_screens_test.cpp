@@ -1,0 +1,93 @@
+// The plan and video windows on a real X display (xvfb-run): the marker glyph is drawn red where it
+// belongs and the clip's frames reach the screen. The screenshots are kept in "media-screens" under the
+// working folder for a person to look at.
+
+#include "core/state.h"
+#include "forms/forms.h"
+#include "forms/testing.h"
+#include "media_support.h"
+#include "player/ui/clipwindow.h"
+#include "player/ui/planwindow.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+using namespace kv;
+using namespace kv::forms;
+using namespace kv::player;
+using kv::testsupport::waitFor;
+
+namespace {
+
+const std::filesystem::path kSource(KV_SOURCE_DIR);
+
+QString screensDir() {
+    QDir().mkpath("media-screens");
+    return QDir("media-screens").absolutePath();
+}
+
+int redPixels(const QImage& img, const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    }
+    return n;
+}
+
+TEST(MediaScreens, PlanWindowWithItsMarker) {
+    core::GlobalState& g = core::state();
+    g.NSCRWIDTH = 1024;
+    g.NSCRHEIGHT = 768;
+    QImage shot;
+    testhooks::onModalOpen([&](const std::string& name) {
+        waitFor([] { return false; }, 300); // let the window manager-less display draw it
+        shot = widgetOf(name)->grab().toImage();
+        testhooks::click(name, "ButOk");
+    });
+    const PlanPoint stored{150, 200};
+    const PlanResult r = PLANTEST(kSource / "examples" / "plan.png", 'P', stored);
+    testhooks::onModalOpen({});
+    ASSERT_TRUE(r.shown);
+    ASSERT_FALSE(shot.isNull());
+    shot.save(screensDir() + "/winplan.png");
+    EXPECT_EQ(shot.size(), QSize(400, 330));
+    // The label's top-left corner is at the stored point; the glyph fills its middle.
+    EXPECT_GT(redPixels(shot, QRect(stored.col + 3, stored.row + 3, 14, 14)), 40);
+    EXPECT_EQ(redPixels(shot, QRect(stored.col + 40, stored.row + 40, 20, 20)), 0);
+}
+
+TEST(MediaScreens, ClipWindowShowsTheFrames) {
+    QImage shot;
+    QRect where;
+    testhooks::onModalOpen([&](const std::string& name) {
+        waitFor([] { return false; }, 1200); // a second of the clip
+        QWidget* w = widgetOf(name);
+        where = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(where);
+        releaseWindow(name);
+    });
+    ASSERT_TRUE(SHOWCLIP(kSource / "tests" / "fixtures" / "clip.avi"));
+    testhooks::onModalOpen({});
+    ASSERT_FALSE(shot.isNull());
+    shot.save(screensDir() + "/winclip.png");
+    EXPECT_EQ(shot.size(), QSize(320, 270));
+    // The clip's ground is blue-green, nothing like the window's black.
+    int coloured = 0;
+    for (int y = 20; y < 220; y += 10) {
+        for (int x = 20; x < 300; x += 10) {
+            const QColor c = shot.pixelColor(x, y);
+            coloured += c.blue() > 90 && c.green() > 50;
+        }
+    }
+    EXPECT_GT(coloured, 100) << "no frame of the clip on the screen";
+}
+
+} // namespace
