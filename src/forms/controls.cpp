@@ -495,6 +495,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
             b->addItem(core::toQString(s));
         }
         b->setCurrentIndex(-1);
+        setColors(b, d.fontColor, d.backColor, false);
         QObject::connect(b, &QComboBox::currentIndexChanged, [wn, cn] { fireByName(wn, cn, Event::Change); });
         w = b;
         break;

@@ -20,7 +20,10 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -142,11 +145,14 @@ protected:
     }
     static std::string pageText() { return pageView(kWinTest, "Browser")->bodyText(); }
 
-    static void shot(const char* name) {
+    // The window, or with screen true the whole screen (an open drop-down list is a window of its own).
+    static void shot(const char* name, bool screen = false) {
         const char* folder = std::getenv("KV_SCREENSHOTS");
         if (folder) {
             QTest::qWait(300);
-            widgetOf(kWinTest)->grab().save(QString(folder) + "/" + name + ".png");
+            const QPixmap picture =
+                screen ? QGuiApplication::primaryScreen()->grabWindow(0) : widgetOf(kWinTest)->grab();
+            picture.save(QString(folder) + "/" + name + ".png");
         }
     }
 
@@ -521,7 +527,7 @@ TEST_F(Answers, Screenshots) {
     shot("question-correspondence");
     openQuestion(13);
     qobject_cast<QComboBox*>(widgetOf(kWinTest, "cboSpis"))->showPopup();
-    shot("question-list");
+    shot("question-list", true);
 }
 
 } // namespace
