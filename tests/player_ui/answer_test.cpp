@@ -514,6 +514,41 @@ TEST_F(Answers, AutomaticNextQuestion) {
     EXPECT_TRUE(GETPROPERTY(kWinTest, "OtR", "Enabled").toBool());
 }
 
+// Keys another tool wrote badly: every question opens and its answer is refused or judged, never a crash; a
+// key that names no right answer is never met. (A variant key with fewer value groups than answers draws
+// among the variants that have values, so its answer can be right.)
+TEST_F(Answers, DamagedKeysOpenAndAreJudged) {
+    run(questions({{"R", "1234567890", ""},
+                   {"I", "ЖЖЖЖЖЖЖЖЖЖЖ"_w, ""},
+                   {"Z", "5,6=2", "<p>Z1</p>"},
+                   {"Z", "5", "<p>Z1</p>"},
+                   {"V", "Да,Нет"_w, ""},
+                   {"V", "x=Да"_w, ""},
+                   {" ", "", ""},
+                   {"N", "abc", ""},
+                   {"P", "1 2", ""},
+                   {"S", "", ""}}));
+    auto& g = core::state();
+    for (int q = 1; q <= 10; ++q) {
+        SCOPED_TRACE(q);
+        openQuestion(q);
+        ASSERT_TRUE(GETPROPERTY(kWinTest, "OtR", "Enabled").toBool());
+        if (isControlDefined("txtDV", kWinTest)) {
+            type("5");
+        }
+        if (q == 9) {
+            g.ARCZONA = {1, 2};
+        }
+        if (q == 1) {
+            EXPECT_EQ(caption("lblAn9"), "9") << "a sequence key longer than nine gives nine labels";
+        }
+        ready();
+        if (q != 3) {
+            EXPECT_NE(question(q).TYPE_OTVET, 2);
+        }
+    }
+}
+
 TEST_F(Answers, Screenshots) {
     if (!std::getenv("KV_SCREENSHOTS")) {
         GTEST_SKIP() << "pictures only on request";
