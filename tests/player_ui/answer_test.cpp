@@ -303,6 +303,9 @@ TEST_F(Answers, EntryControlsOfEachType) {
     EXPECT_EQ(width("txtDV"), static_cast<int>(std::trunc(200 * g.KW)));
     type("123456");
     EXPECT_EQ(getValue("txtDV", kWinTest).toNumber(), 1234) << "125 allows four digits";
+    openQuestion(7);
+    type("-123");
+    EXPECT_EQ(getValue("txtDV", kWinTest).toNumber(), -12) << "-5 gives three places, the sign in one of them";
     openQuestion(8);
     EXPECT_EQ(col("txtDV"), half);
     type("3112");
