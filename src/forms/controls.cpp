@@ -261,13 +261,14 @@ QString stringMask(const std::string& mask) {
     return out;
 }
 
-// A number mask such as "999.99": digits before and after the point.
+// A number mask such as "999.99": places before and after the point.
 QRegularExpression numberPattern(const std::string& mask) {
     const auto dot = mask.find('.');
     const int whole =
         static_cast<int>(std::count(mask.begin(), dot == std::string::npos ? mask.end() : mask.begin() + dot, '9'));
     const int frac = dot == std::string::npos ? 0 : static_cast<int>(std::count(mask.begin() + dot, mask.end(), '9'));
-    QString re = QString("^-?\\d{0,%1}").arg(std::max(whole, 1));
+    // A "9" takes a digit, the first one also a minus sign: a sign uses up one integer place.
+    QString re = QString("^(-\\d{0,%1}|\\d{0,%2})").arg(std::max(whole - 1, 0)).arg(std::max(whole, 1));
     if (frac > 0) {
         re += QString("([.,]\\d{0,%1})?").arg(frac);
     }
@@ -495,6 +496,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
             b->addItem(core::toQString(s));
         }
         b->setCurrentIndex(-1);
+        setColors(b, d.fontColor, d.backColor, false);
         QObject::connect(b, &QComboBox::currentIndexChanged, [wn, cn] { fireByName(wn, cn, Event::Change); });
         w = b;
         break;

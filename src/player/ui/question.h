@@ -1,25 +1,44 @@
 #pragma once
-// Question display and answer entry in "WinTest". For now a question opens with its page and its clock
-// only; the entry controls of the answer types, the answer buttons and the judging of an answer are added
-// here and in the judging step next.
+// Question display and answer entry in "WinTest": opening a question with its page, hint button and the
+// entry control of its answer type, the nine answer tiles, the reset of the answer area, the answer-ready
+// button with its judging and the statistics panel.
 
 #include <string>
 
 namespace kv::player::ui {
 
-// Closes the open question (selection change, start and end of a test): stops the question clock and
-// clears the label of the open question and the answer entry. With show true the entry would be shown
-// for the current question; the page itself is left as it is.
-void OTED(bool show);
+// Resets the answer area: releases pressed tiles and the plan prompt, stops the sound, disables the media
+// buttons, clears the marker and stops the question clock; "OtR" is enabled when a question is being
+// opened (readyOn), else the page on show is blanked with the question's label. The entry control of the
+// last question stays until the next opening. Does nothing while no test runs.
+void OTED(bool readyOn);
 
-// Opens the current question of the list (double click or Enter): while a test runs, shows its page,
-// its label and its seconds so far, and starts the question clock.
+// Opens the current question of the list: refused when its attempts are used up or its text is damaged;
+// else shows its page (variant filled in, hint button in front), locks the list when the settings ask for
+// one question at a time, arms the media buttons, builds the entry control of its type and starts the
+// question clock.
 void CLICKBIL();
 
-// A press on answer tile "LOt" + i. Not used before answer entry exists.
-void CLICKBUTOT(const std::string& tile);
+// Entry controls of the answer types, built by CLICKBIL for the current question.
+void DIRRECTAN(); // text, number and date box
+void ZANSW();     // variant substitution: number box for a positive answer, text box otherwise
+void VIBSPISK();  // list choice: the shuffled drop-down list, first item selected
+void RANSW();     // sequence labels
+void IANSW();     // correspondence labels
+// Advances correspondence label `label` to the next of the symbols `alphabet`.
+void CHANGEIANSW(const std::string& label, const std::string& alphabet);
 
-// The answer-ready button. Not used before judging exists (the button stays disabled).
+// A press on answer tile label "LOt" + n: flips option n and its picture.
+void CLICKBUTOT(const std::string& tile);
+// Releases every pressed tile.
+void RESETBUTOT();
+
+// The answer-ready button: reads the answer panel, judges and records the answer, closes the question,
+// refreshes the statistics, ends the test when nothing is left and opens the next unanswered question when
+// the settings ask for it.
 void OTREADY();
+
+// Refreshes the statistics panel; false when the test must end.
+bool STATIS();
 
 } // namespace kv::player::ui

@@ -5,6 +5,7 @@
 #include "forms/forms.h"
 #include "forms/pageview.h"
 #include "forms/webengine.h"
+#include "player/answerstate.h"
 #include "player/loader.h"
 #include "player/start.h"
 #include "player/ui/wintest.h"
@@ -58,6 +59,7 @@ bool openPlayer(const PlayerOptions& options) {
         return false;
     }
     setWindowLooks();
+    setAnswerStartValues();
     if (!defineTestWindow()) {
         emptyScratchFolder(g.PATHTMP);
         return false;
