@@ -9,7 +9,7 @@ KV_PACKAGES=(
     libgl-dev libxkbcommon-dev
     libbz2-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-liberation
-    libreoffice-writer-nogui
+    libreoffice-writer-nogui python3-uno
     python3 python3-docx python3-pil
     imagemagick xdotool
 )
@@ -34,9 +34,19 @@ kv_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# kv_build [FOLDER [BUILD_TYPE [TARGET...]]]: configures and builds in FOLDER of the repository (build,
+# RelWithDebInfo and every target when not given).
 kv_build() {
-    local root
+    local root dir type
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$root/build" -j "$(nproc)"
+    dir="${1:-build}"
+    type="${2:-RelWithDebInfo}"
+    shift $(($# > 2 ? 2 : $#))
+    local targets=()
+    local t
+    for t in "$@"; do
+        targets+=(--target "$t")
+    done
+    cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type"
+    cmake --build "$root/$dir" -j "$(nproc)" "${targets[@]}"
 }

@@ -1,11 +1,14 @@
 #include "authoring/office.h"
 
+#include "core/childgroups.h"
 #include "core/cp1251.h"
 #include "core/fileio.h"
+#include "core/state.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <pthread.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -44,6 +48,22 @@ void waitGroupGone(qint64 leader) {
     for (int i = 0; leader > 0 && i < 100 && ::kill(-static_cast<pid_t>(leader), 0) == 0; ++i) {
         ::usleep(20000);
     }
+}
+
+// The office's environment: its temporary files go to a folder in the scratch folder, so that they go with it
+// even when the office is killed.
+QProcessEnvironment officeEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const std::string& scratch = kv::core::state().PATHTMP;
+    if (!scratch.empty()) {
+        const fs::path tmp = kv::core::fsPath(scratch + "office.tmp");
+        std::error_code ec;
+        fs::create_directories(tmp, ec);
+        if (!ec) {
+            env.insert(QStringLiteral("TMPDIR"), qs(tmp.string()));
+        }
+    }
+    return env;
 }
 
 // "-env:UserInstallation=file:///..." for a private profile in the folder.
@@ -98,14 +118,22 @@ OfficeRun runOffice(const std::string& program, const std::vector<std::string>& 
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(officeEnvironment());
     // A group of its own, so that the whole tree (the launcher and the office process it starts) can be ended.
-    process.setChildProcessModifier([] { ::setsid(); });
+    process.setChildProcessModifier([] {
+        ::setsid();
+        // The tool takes its end signals on a thread of its own with them blocked; the office gets them back.
+        sigset_t none;
+        sigemptyset(&none);
+        ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    });
     process.start(qs(program), args);
     if (!process.waitForStarted(10000)) {
         return run;
     }
     run.started = true;
     const qint64 leader = process.processId();
+    kv::core::addChildGroup(static_cast<int>(leader));
     const bool finished = process.waitForFinished(std::max(1, timeLimitSeconds) * 1000);
     if (!finished) {
         run.timedOut = true;
@@ -116,6 +144,7 @@ OfficeRun runOffice(const std::string& program, const std::vector<std::string>& 
         killGroup(leader); // anything the program left behind
     }
     waitGroupGone(leader);
+    kv::core::removeChildGroup(static_cast<int>(leader));
     run.output = process.readAll().toStdString();
     return run;
 }

@@ -11,6 +11,7 @@
 #include "core/fileio.h"
 #include "core/qtext.h"
 #include "core/scratch.h"
+#include "core/scratchlock.h"
 #include "core/state.h"
 #include "formats/archive.h"
 #include "formats/resources.h"
@@ -106,13 +107,15 @@ public:
             return false;
         }
         g.PATHTMP = scratch_;
+        core::lockScratchFolder(scratch_);
+        core::removeAbandonedScratchFolders(scratch_);
         g.PATHRESULT = g.PATHAPP + sep + "READYTEST" + sep;
         fs::create_directories(core::fsPath(g.PATHRESULT), ec);
         if (!core::dirExists(g.PATHRESULT)) {
             say("Не удалось создать папку готовых тестов"_w + "\r\n" + g.PATHRESULT);
             return false;
         }
-        g.CFILEZIP = g.PATHAPP + sep + "merge";
+        g.CFILEZIP = g.PATHTMP + "merge"; // private to this build
         g.projectFolder = g.PATHAPP + sep;
         // The test is a copy of the Kvarton program that lies beside this tool.
         g.programFile = core::folderOf(formats::runningProgramPath()) + "Kvarton" + std::string(core::exeSuffix());

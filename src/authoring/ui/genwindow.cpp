@@ -207,7 +207,7 @@ bool prepareAuthoringState() {
     }
     g.CFILETEST.clear();
     g.CFILEPROT.clear();
-    g.CFILEZIP = g.PATHAPP + sep() + "merge";
+    g.CFILEZIP = g.PATHTMP + "merge"; // private to this process: builds running at once never share it
     g.ACLR = core::kAuthoringScheme;
     return true;
 }
