@@ -77,10 +77,15 @@ bool CREATEFROMDOC(std::string_view docPath, const AuthoringHooks& hooks) {
     if (hooks.busy) {
         hooks.busy(true);
     }
-    const std::optional<std::string> html = WORDHTML(path, style, [&](std::string_view, std::string_view text) {
-        // A summary that cannot be shown (wrong sections or grading) lets the validation report the errors.
-        return PROJECTINFO(text, hooks.presentSummary).value_or(true);
-    });
+    OfficeOptions office = OfficeOptions::defaults();
+    office.listener = hooks.office;
+    const std::optional<std::string> html = WORDHTML(
+        path, style,
+        [&](std::string_view, std::string_view text) {
+            // A summary that cannot be shown (wrong sections or grading) lets the validation report the errors.
+            return PROJECTINFO(text, hooks.presentSummary).value_or(true);
+        },
+        office);
     if (hooks.busy) {
         hooks.busy(false);
     }

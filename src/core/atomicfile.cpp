@@ -76,7 +76,9 @@ bool AtomicFile::open(const fs::path& folder, std::string_view stem) {
     failed_ = false;
     written_ = 0;
     error_.clear();
-    std::string pattern = (folder / ("." + std::string(stem) + std::string(kTempMark) + "XXXXXX")).string();
+    std::string name = ".";
+    name.append(stem).append(kTempMark).append("XXXXXX");
+    std::string pattern = (folder / name).string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
         return fail(pattern, errno);
@@ -143,8 +145,13 @@ std::optional<fs::path> AtomicFile::commitNumbered(const fs::path& base, std::st
     fs::path name;
     bool taken = false;
     for (int n = plainFirst ? 0 : 1; n <= 99 && !taken; ++n) {
+        std::string suffix;
+        if (n > 0) {
+            suffix.append("_").append(std::to_string(n));
+        }
+        suffix.append(ext);
         name = base;
-        name += (n == 0 ? std::string() : "_" + std::to_string(n)) + std::string(ext);
+        name += suffix;
         const int r = renameNoReplace(temp_, name);
         if (r < 0) {
             fail(name.string(), errno);

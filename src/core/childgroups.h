@@ -13,4 +13,8 @@ void removeChildGroup(int group);
 // Sends SIGKILL to every recorded group. Safe to call from a signal handler.
 void killChildGroups();
 
+// Sends SIGKILL to every recorded group and to the group of every child process (also one started a moment ago
+// and not recorded yet). Not for a signal handler: it reads /proc.
+void killAllChildGroups();
+
 } // namespace kv::core

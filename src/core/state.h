@@ -110,6 +110,7 @@ struct GlobalState {
     // Process groups of the office processes now running for this process (0: a free slot), so that a request
     // to end the process can end them too (see core/childgroups.h).
     std::array<std::atomic<int>, 8> childGroups{};
+    std::atomic<bool> ending{false}; // the process is being ended: no new office process is started
 };
 
 GlobalState& state();

@@ -189,7 +189,7 @@ TEST_F(CliTest, CommandLineErrorsAndHelp) {
         {},
         {"frobnicate"},
         {"build"},
-        {"build", "a.docx", "b.docx"},
+        {"build-pkd", "a.pkd", "b.pkd"},
         {"build", "a.docx", "--bogus"},
         {"build", "a.docx", "--template"},
         {"build-pkd", "a.pkd", "--pkd"},

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <pthread.h>
@@ -35,11 +36,20 @@ void endOnTerminationSignals() {
         int sig = 0;
         while (::sigwait(&endSignals, &sig) != 0) {
         }
-        kv::core::killChildGroups();
+        // Once more after a moment, for an office process that was being started when the signal came; the
+        // build goes on meanwhile and may still write into the scratch folder, which is removed until it stays so.
+        kv::core::state().ending = true;
+        kv::core::killAllChildGroups();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kv::core::killAllChildGroups();
         const std::string scratch = kv::core::state().PATHTMP;
-        if (!scratch.empty()) {
+        for (int i = 0; i < 10 && !scratch.empty(); ++i) {
             std::error_code ec;
             std::filesystem::remove_all(kv::core::fsPath(scratch), ec);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!std::filesystem::exists(kv::core::fsPath(scratch), ec)) {
+                break;
+            }
         }
         ::_exit(128 + sig);
     }).detach();
@@ -54,5 +64,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
     }
-    return kv::app::cli::run(args);
+    const int status = kv::app::cli::run(args);
+    // A build cut short by an end signal leaves the ending, and the exit status, to the signal's thread.
+    while (kv::core::state().ending) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    return status;
 }
