@@ -56,8 +56,9 @@ void endProcess(std::unique_ptr<QProcess>& process) {
     process.reset();
 }
 
+// Also sees an end that Qt has not taken notice of yet (the tool has no event loop running meanwhile).
 bool alive(const std::unique_ptr<QProcess>& process) {
-    return process && process->state() != QProcess::NotRunning;
+    return process && process->state() != QProcess::NotRunning && !process->waitForFinished(0);
 }
 
 } // namespace
@@ -242,9 +243,11 @@ bool OfficeListener::convert(const fs::path& document, const fs::path& html) {
             if (reply == "ok") {
                 return true;
             }
-            // The listener works but could not convert this document: the one-shot run tries and reports.
             error_ = reply;
-            return false;
+            if (running()) {
+                // The listener works but could not convert this document: the one-shot run tries and reports.
+                return false;
+            }
         }
         stop(); // no answer in time, or a process died: start again once
     }

@@ -93,18 +93,28 @@ protected:
         return names.count("TEST/IMG") == 1 && names.count("TPTL/SETT") == 1;
     }
 
-    // True when no process runs whose command line names the tool's temporary folder (the office suite).
+    // Processes started by the tool (their command line or environment names its temporary folder), those
+    // named `command` only when given.
+    std::vector<pid_t> processesOfTheTool(const std::string& command = {}) const {
+        std::vector<pid_t> found;
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            const std::string name = e.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            const std::string mark = slurp(e.path() / "cmdline") + slurp(e.path() / "environ");
+            if (mark.find(tmp_.string()) != std::string::npos &&
+                (command.empty() || slurp(e.path() / "comm").rfind(command, 0) == 0)) {
+                found.push_back(static_cast<pid_t>(std::stol(name)));
+            }
+        }
+        return found;
+    }
+
+    // True when no process of the tool is left (after a few seconds at most).
     bool noOfficeLeft() const {
         for (int i = 0; i < 50; ++i) {
-            bool found = false;
-            for (const auto& e : fs::directory_iterator("/proc")) {
-                const std::string cmd = slurp(e.path() / "cmdline");
-                if (cmd.find(tmp_.string()) != std::string::npos) {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) {
+            if (processesOfTheTool().empty()) {
                 return true;
             }
             std::this_thread::sleep_for(100ms);
@@ -203,6 +213,41 @@ TEST_F(SafetyTest, KilledBuildsLeaveNoFileUnderAFinalName) {
             EXPECT_TRUE(wholeTest(work_ / "READYTEST" / name)) << name;
         }
     }
+}
+
+TEST_F(SafetyTest, KilledListenerStillBuildsAndNoOfficeOutlivesTheTool) {
+    const QString doc = QString::fromStdString(fixture("tests/fixtures/worked_example.docx"));
+    auto p = start({"build", doc, doc, doc, doc});
+    // The running LibreOffice is killed twice while the documents are built.
+    int kills = 0;
+    for (int i = 0; i < 1200 && kills < 2 && p->state() != QProcess::NotRunning; ++i) {
+        const auto office = processesOfTheTool("soffice.bin");
+        if (!office.empty()) {
+            std::this_thread::sleep_for(kills == 0 ? 1500ms : 500ms);
+            for (const pid_t pid : office) {
+                ::kill(pid, SIGKILL);
+            }
+            ++kills;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_GE(kills, 1);
+    ASSERT_EQ(finish(*p), 0) << p->readAllStandardOutput().toStdString();
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_TRUE(wholeTest(work_ / "READYTEST" / ("worked_example_" + std::to_string(n)))) << n;
+    }
+    EXPECT_TRUE(noOfficeLeft());
+    EXPECT_TRUE(scratchGone());
+
+    // The tool killed outright: its LibreOffice and helper end with it.
+    auto q = start({"build", doc, doc});
+    for (int i = 0; i < 600 && processesOfTheTool("soffice.bin").empty(); ++i) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(processesOfTheTool("soffice.bin").empty());
+    ::kill(static_cast<pid_t>(q->processId()), SIGKILL);
+    finish(*q);
+    EXPECT_TRUE(noOfficeLeft());
 }
 
 // Runs the tool inside a private mount namespace in which `mounted` (a folder of the work folder) is a small

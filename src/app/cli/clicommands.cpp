@@ -158,6 +158,7 @@ struct BuildArgs {
     std::vector<std::string> sources;
     std::string protocolTemplate;
     bool pkd = false;
+    bool oneShot = false; // no LibreOffice kept running: one run of its own per document
 };
 
 // Parses "SOURCE [--template FILE]" and, when allowMany, "--pkd" and further sources. An error text on a wrong
@@ -168,6 +169,8 @@ std::optional<std::string> parseBuildArgs(const std::vector<std::string>& args, 
         const std::string& a = args[i];
         if (a == "--pkd" && allowMany) {
             out.pkd = true;
+        } else if (a == "--one-shot" && allowMany) {
+            out.oneShot = true;
         } else if (a == "--template" || a.starts_with("--template=")) {
             std::string value;
             if (a == "--template") {
@@ -222,7 +225,7 @@ int buildCommand(const std::vector<std::string>& args) {
     hooks.fillSettings = keepStoredSettings;
     hooks.protocolTemplate = parsed.protocolTemplate;
     hooks.exportPkd = parsed.pkd;
-    hooks.office = session.startOffice();
+    hooks.office = parsed.oneShot ? nullptr : session.startOffice();
     core::state().CFILEPROT = parsed.protocolTemplate;
     // Each document is built as if it were alone; one LibreOffice converts them all.
     bool all = true;
@@ -387,7 +390,7 @@ std::string helpText() {
     return R"(kvarton-cli: сборка тестирующих программ Kvarton из документов теста без окна.
 
 Использование:
-  kvarton-cli build ДОКУМЕНТ... [--pkd] [--template ФАЙЛ.rtf]
+  kvarton-cli build ДОКУМЕНТ... [--pkd] [--one-shot] [--template ФАЙЛ.rtf]
       Строит тест из документа (doc, docx) так же, как окно «Создание тестирующих
       программ» с источником «Файл (doc docx)»; из нескольких документов - по тесту
       из каждого, как если бы каждый строился отдельно (LibreOffice запускается один
@@ -397,6 +400,8 @@ std::string helpText() {
       «READYTEST» как READYTEST/<имя>_<n>. Сводка проекта печатается и считается
       подтверждённой.
       --pkd       вместо программы записать файл теста Pelkorin (READYTEST/<имя>.pkd)
+      --one-shot  не держать LibreOffice запущенным: каждый документ преобразуется
+                  отдельным запуском LibreOffice
       --template  встроить в тест бланк протокола (RTF); о неизвестном обозначении
                   в бланке сообщается, и формирование продолжается
   kvarton-cli build-pkd ФАЙЛ.pkd [--template ФАЙЛ.rtf]
