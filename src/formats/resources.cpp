@@ -289,8 +289,6 @@ public:
         return out.open(path_.parent_path(), path_.filename().string()) && writeTo(out) && out.commit(path_, mode_);
     }
 
-    mode_t mode() const { return mode_; }
-
 private:
     struct Resource {
         std::string name;
