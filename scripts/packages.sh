@@ -14,7 +14,7 @@ KV_PACKAGES=(
     # device GStreamer falls back to a silent sink.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
     gstreamer1.0-alsa gstreamer1.0-pulseaudio timgm6mb-soundfont
-    libreoffice-writer-nogui
+    libreoffice-writer-nogui python3-uno
     python3 python3-docx python3-pil
     imagemagick xdotool
 )
@@ -39,9 +39,19 @@ kv_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# kv_build [FOLDER [BUILD_TYPE [TARGET...]]]: configures and builds in FOLDER of the repository (build,
+# RelWithDebInfo and every target when not given).
 kv_build() {
-    local root
+    local root dir type
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$root/build" -j "$(nproc)"
+    dir="${1:-build}"
+    type="${2:-RelWithDebInfo}"
+    shift $(($# > 2 ? 2 : $#))
+    local targets=()
+    local t
+    for t in "$@"; do
+        targets+=(--target "$t")
+    done
+    cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type"
+    cmake --build "$root/$dir" -j "$(nproc)" "${targets[@]}"
 }

@@ -2,6 +2,7 @@
 
 #include "app/entrypoints.h"
 #include "app/errorlog.h"
+#include "core/childgroups.h"
 #include "core/cp1251.h"
 #include "core/fileio.h"
 #include "core/qtext.h"
@@ -94,6 +95,7 @@ void endOnTerminationSignals(QObject* parent) {
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char sig = 0;
         (void)!::read(gTerminationPipe[0], &sig, 1);
+        core::killChildGroups();
         const std::string& scratch = core::state().PATHTMP;
         if (!scratch.empty()) {
             std::error_code ec;

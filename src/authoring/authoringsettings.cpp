@@ -1,5 +1,6 @@
 #include "authoring/authoringsettings.h"
 
+#include "core/atomicfile.h"
 #include "core/cp1251.h"
 #include "core/dialogs.h"
 #include "core/fileio.h"
@@ -45,19 +46,8 @@ bool openAuthoringSettings() {
 }
 
 bool saveAuthoringSettings() {
-    const std::string path = settingsFilePath();
-    const std::string temp = path + ".new";
-    if (!core::writeFile(temp, formats::serializeDbf(core::state().SETT))) {
-        core::removeFile(temp);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(core::fsPath(temp), core::fsPath(path), ec);
-    if (ec) {
-        core::removeFile(temp);
-        return false;
-    }
-    return true;
+    // A temporary file of its own per save: saves running at the same time never mix, the last one wins whole.
+    return core::writeFileAtomic(core::fsPath(settingsFilePath()), formats::serializeDbf(core::state().SETT));
 }
 
 } // namespace kv::authoring

@@ -1,6 +1,7 @@
 #include "authoring/builder.h"
 
 #include "authoring/authoringsettings.h"
+#include "core/atomicfile.h"
 #include "core/cp1251.h"
 #include "core/dbtable.h"
 #include "core/dialogs.h"
@@ -14,7 +15,9 @@
 #include "protocol/protocoltest.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace kv::authoring {
 
@@ -34,26 +37,6 @@ std::string programToCopy() {
     return chosen.empty() ? formats::runningProgramPath() : chosen;
 }
 
-// Copies the program to target, overwriting it, with the program's permission bits (the run bit above all)
-// plus the owner's write bit that the resource steps need. Empty text on success, else the reason.
-std::string copyProgram(const std::string& program, const std::string& target) {
-    std::error_code ec;
-    const fs::path from = core::fsPath(program);
-    const fs::path to = core::fsPath(target);
-    if (program.empty() || !fs::is_regular_file(from, ec)) {
-        return std::string("файл программы не найден"_w);
-    }
-    const fs::perms perms = fs::status(from, ec).permissions();
-    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) || ec) {
-        return ec ? ec.message() : std::string("copy failed");
-    }
-    fs::permissions(to, perms | fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    if (ec || !fs::is_regular_file(to, ec)) {
-        return ec ? ec.message() : std::string("copy failed");
-    }
-    return {};
-}
-
 // Copies the author's choices into SETT (CREATESETT); the builder itself records whether a template is embedded.
 void CREATESETT(const BuildOptions& options, bool templatePresent) {
     core::DbTable& sett = core::state().SETT;
@@ -63,20 +46,20 @@ void CREATESETT(const BuildOptions& options, bool templatePresent) {
     sett.setL(0, "P_ISET", templatePresent);
 }
 
-// Stores the settings record as resource "TPTL"/"SETT" of target: SETT goes to "TPTL.dbf" first (its file is
-// then complete on disk), is stored from there, and is read back. When the file cannot be written the record is
-// not stored; the record in memory is kept in every case. Returns the step's result code (0 on success).
-int storeSettings(const std::string& target) {
-    core::GlobalState& g = core::state();
+// The settings record of this build as resource "TPTL"/"SETT": SETT is saved to "TPTL.dbf", so that the
+// author's choices persist, and the bytes written there are the ones embedded (never the file read back, which a
+// build running at the same time may have replaced meanwhile). Nothing when the table cannot be saved.
+std::optional<std::string> settingsResource() {
     if (!saveAuthoringSettings()) {
-        return -1;
+        return std::nullopt;
     }
-    const std::string path = settingsFilePath();
-    const int code = formats::FILETORES(target, "TPTL", "SETT", path);
-    if (auto reopened = formats::readDbf(path); reopened && reopened->recordCount() > 0) {
-        g.SETT = std::move(*reopened);
-    }
-    return code;
+    return formats::serializeDbf(core::state().SETT);
+}
+
+// "Не удалось создать файл теста: ..." with the reason, ending with "Тест не создан!".
+void reportNotWritten(const std::string& target, const std::string& program, const std::string& reason) {
+    core::MSGMY("Не удалось создать файл теста:"_w + "\r\n" + target + "\r\n" + "Программа:"_w + " " + program +
+                "\r\n" + "Причина:"_w + " " + reason + "\r\n" + "Тест не создан!"_w);
 }
 
 } // namespace
@@ -86,43 +69,79 @@ bool CREATEEXE(std::string_view baseName, const BuildOptions& options) {
     const std::string cleanedTemplate = protocol::PROTOCOLTEST(options.protocolTemplate);
     const bool templatePresent = !cleanedTemplate.empty();
 
-    const std::string target = core::numberedOutputName(g.PATHRESULT + std::string(baseName), core::exeSuffix());
+    // The test is written whole under a temporary name in the output folder and takes its numbered name only
+    // when complete; the name shown in a failure is the one it would have had.
+    const std::string base = g.PATHRESULT + std::string(baseName);
     const std::string program = programToCopy();
-    if (const std::string reason = copyProgram(program, target); !reason.empty()) {
-        core::MSGMY("Не удалось создать файл теста:"_w + "\r\n" + target + "\r\n" + "Программа:"_w + " " + program +
-                    "\r\n" + "Причина:"_w + " " + reason + "\r\n" + "Тест не создан!"_w);
+    const fs::path folder = core::fsPath(g.PATHRESULT);
+    core::removeStaleTempFiles(folder);
+    core::AtomicFile out;
+    std::error_code ec;
+    if (program.empty() || !fs::is_regular_file(core::fsPath(program), ec)) {
+        reportNotWritten(core::numberedOutputName(base, core::exeSuffix()), program,
+                         std::string("файл программы не найден"_w));
         core::removeFile(g.CFILEZIP);
         return false;
     }
-    pump(options);
+    if (!out.open(folder, core::toUtf8(baseName))) {
+        reportNotWritten(core::numberedOutputName(base, core::exeSuffix()), program, core::fromUtf8(out.error()));
+        core::removeFile(g.CFILEZIP);
+        return false;
+    }
 
+    // The three resources, in their order; a failed step is reported with its number and the others still run.
     bool ok = true;
+    std::vector<formats::NewResource> resources;
     if (templatePresent) {
-        const formats::BzResult packed = formats::bzCompress(cleanedTemplate);
-        const int code = packed.code != 0 ? -1 : formats::STRINGTORES(target, "PROT", "TDATA", packed.data);
-        if (code != 0) {
+        formats::BzResult packed = formats::bzCompress(cleanedTemplate);
+        if (packed.code != 0 || packed.data.empty()) {
             core::MSGMY("Ошибка при создании 1. Повторите"_w);
             ok = false;
+        } else {
+            resources.push_back({"PROT", "TDATA", std::move(packed.data)});
         }
     }
-    if (formats::FILETORES(target, "TEST", "IMG", g.CFILEZIP) != 0) {
+    if (auto archive = core::readFile(g.CFILEZIP); archive && !archive->empty()) {
+        resources.push_back({"TEST", "IMG", std::move(*archive)});
+    } else {
         core::MSGMY("Ошибка при создании 2. Повторите"_w);
         ok = false;
     }
     // A settings table that was never opened is opened now, so that the test gets the stored values.
-    if (g.SETT.recordCount() == 0 && !openAuthoringSettings()) {
+    std::optional<std::string> settings;
+    if (g.SETT.recordCount() > 0 || openAuthoringSettings()) {
+        CREATESETT(options, templatePresent);
+        settings = settingsResource();
+    }
+    if (settings) {
+        resources.push_back({"TPTL", "SETT", std::move(*settings)});
+    } else {
         core::MSGMY("Ошибка при создании 3. Повторите"_w);
         ok = false;
-    } else {
-        CREATESETT(options, templatePresent);
-        if (storeSettings(target) != 0) {
-            core::MSGMY("Ошибка при создании 3. Повторите"_w);
-            ok = false;
-        }
     }
-    core::MSGMY("Исполняемый тест создан!"_w + "\r\n" + target + "\r\n");
     core::removeFile(g.CFILEZIP);
-    return ok;
+    if (!ok) {
+        core::MSGMY("Тест не создан!"_w);
+        return false;
+    }
+
+    // Program and resources in one pass, one sync, one rename.
+    const int code = formats::writeProgramWithResources(program, resources, out);
+    pump(options);
+    const fs::perms perms = fs::status(core::fsPath(program), ec).permissions();
+    const auto mode = static_cast<mode_t>(perms | fs::perms::owner_read | fs::perms::owner_write) & 07777;
+    std::optional<fs::path> target;
+    if (code == 0) {
+        target = out.commitNumbered(core::fsPath(base), core::exeSuffix(), mode);
+    }
+    if (!target) {
+        const std::string reason =
+            code == 1 ? std::string("файл программы не прочитан"_w) : core::fromUtf8(out.error());
+        reportNotWritten(core::numberedOutputName(base, core::exeSuffix()), program, reason);
+        return false;
+    }
+    core::MSGMY("Исполняемый тест создан!"_w + "\r\n" + core::fromFsPath(*target) + "\r\n");
+    return true;
 }
 
 bool CREATEFROMMT(std::string_view pkdPath, const BuildOptions& options) {

@@ -21,7 +21,8 @@ struct BuildOptions {
 };
 
 // Builds PATHRESULT + baseName + "_" + n (the platform's executable suffix) from the working archive CFILEZIP.
-// True when every resource was written.
+// The program and its resources are written in one pass under a temporary name and get the numbered name only
+// when complete: a failed resource step or a failed write leaves no test. True when the test was built.
 bool CREATEEXE(std::string_view baseName, const BuildOptions& options);
 
 // Builds from a sibling product's test file (".pkd").

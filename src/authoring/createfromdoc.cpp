@@ -3,6 +3,7 @@
 #include "authoring/builder.h"
 #include "authoring/validation.h"
 #include "authoring/wordhtml.h"
+#include "core/atomicfile.h"
 #include "core/cp1251.h"
 #include "core/dialogs.h"
 #include "core/fileio.h"
@@ -15,6 +16,8 @@
 namespace kv::authoring {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 void pump(const AuthoringHooks& hooks) {
     if (hooks.pumpEvents) {
@@ -29,21 +32,25 @@ void openLog(const AuthoringHooks& hooks) {
     }
 }
 
-// Copies the working archive out as a sibling product's test file.
+// Writes the working archive out as a sibling product's test file: the plain name when it is free, else the
+// numbered one, taken only once the file is complete.
 bool exportPkd(std::string_view baseName) {
     const auto& g = core::state();
-    std::string target = g.PATHRESULT + std::string(baseName) + ".pkd";
-    if (core::fileExists(target)) {
-        target = core::numberedOutputName(g.PATHRESULT + std::string(baseName), ".pkd");
+    const fs::path folder = core::fsPath(g.PATHRESULT);
+    core::removeStaleTempFiles(folder);
+    const auto archive = core::readFile(g.CFILEZIP);
+    core::AtomicFile out;
+    std::optional<fs::path> target;
+    if (archive && out.open(folder, core::toUtf8(baseName)) && out.write(*archive)) {
+        target = out.commitNumbered(core::fsPath(g.PATHRESULT + std::string(baseName)), ".pkd", 0644, true);
     }
-    std::error_code ec;
-    std::filesystem::copy_file(core::fsPath(g.CFILEZIP), core::fsPath(target),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        core::MSGMY("Не удалось записать файл теста:"_w + "\r\n" + target);
+    if (!target) {
+        core::MSGMY("Не удалось записать файл теста:"_w + "\r\n" + g.PATHRESULT + std::string(baseName) + ".pkd" +
+                    (out.error().empty() ? std::string() : "\r\n" + core::fromUtf8(out.error())) + "\r\n" +
+                    "Тест не создан!"_w);
         return false;
     }
-    core::MSGMY("Тест для Pelkorin-QZ создан!"_w + "\r\n" + target + "\r\n");
+    core::MSGMY("Тест для Pelkorin-QZ создан!"_w + "\r\n" + core::fromFsPath(*target) + "\r\n");
     return true;
 }
 
@@ -70,10 +77,15 @@ bool CREATEFROMDOC(std::string_view docPath, const AuthoringHooks& hooks) {
     if (hooks.busy) {
         hooks.busy(true);
     }
-    const std::optional<std::string> html = WORDHTML(path, style, [&](std::string_view, std::string_view text) {
-        // A summary that cannot be shown (wrong sections or grading) lets the validation report the errors.
-        return PROJECTINFO(text, hooks.presentSummary).value_or(true);
-    });
+    OfficeOptions office = OfficeOptions::defaults();
+    office.listener = hooks.office;
+    const std::optional<std::string> html = WORDHTML(
+        path, style,
+        [&](std::string_view, std::string_view text) {
+            // A summary that cannot be shown (wrong sections or grading) lets the validation report the errors.
+            return PROJECTINFO(text, hooks.presentSummary).value_or(true);
+        },
+        office);
     if (hooks.busy) {
         hooks.busy(false);
     }

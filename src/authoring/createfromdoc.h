@@ -4,6 +4,7 @@
 // build through this one routine; what differs between them (how the summary is shown, how the build's
 // settings are taken) comes in through AuthoringHooks.
 
+#include "authoring/office.h"
 #include "authoring/summary.h"
 
 #include <functional>
@@ -23,8 +24,9 @@ struct AuthoringHooks {
     std::function<void(const std::string&)> openLog; // opens "testlog.txt" for the author
     // Copies the window's values into the settings record before it is embedded (CREATESETT).
     std::function<void(core::DbTable& sett, bool templatePresent)> fillSettings;
-    std::string protocolTemplate; // path of the RTF protocol template; empty for none
-    bool exportPkd = false;       // export a sibling product's test file instead of a test program
+    std::string protocolTemplate;     // path of the RTF protocol template; empty for none
+    bool exportPkd = false;           // export a sibling product's test file instead of a test program
+    OfficeListener* office = nullptr; // a running LibreOffice that converts first (null: one-shot conversions)
 };
 
 // Builds from the document docPath. True when a test program was built with every resource, or the test file

@@ -1,11 +1,16 @@
 #include "authoring/office.h"
 
+#include "authoring/officelistener.h"
+#include "core/atomicfile.h"
+#include "core/childgroups.h"
 #include "core/cp1251.h"
 #include "core/fileio.h"
+#include "core/state.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -14,7 +19,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -39,21 +49,104 @@ void killGroup(qint64 leader) {
     }
 }
 
-// Waits a moment until the ended group has gone (its members are reaped by the system).
-void waitGroupGone(qint64 leader) {
-    for (int i = 0; leader > 0 && i < 100 && ::kill(-static_cast<pid_t>(leader), 0) == 0; ++i) {
-        ::usleep(20000);
+// The office's environment: its temporary files go to a folder in the scratch folder, so that they go with it
+// even when the office is killed.
+QProcessEnvironment officeEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const std::string& scratch = kv::core::state().PATHTMP;
+    if (!scratch.empty()) {
+        const fs::path tmp = kv::core::fsPath(scratch + "office.tmp");
+        std::error_code ec;
+        fs::create_directory(tmp, ec);
+        if (!ec) {
+            env.insert(QStringLiteral("TMPDIR"), qs(tmp.string()));
+        }
     }
+    return env;
 }
 
-// "-env:UserInstallation=file:///..." for a private profile in the folder.
-std::string profileArgument(const std::string& profileFolder) {
-    const fs::path profile = kv::core::fsPath(profileFolder);
+// The key of an installation: the resolved program file with its size and time, and those of soffice.bin beside
+// it (the launcher script often stays the same across updates).
+std::string installationKey(const Office& office) {
+    std::error_code ec;
+    const fs::path program = fs::canonical(office.program, ec);
+    std::string key = ec ? office.program : program.string();
+    for (const fs::path& file : {program, program.parent_path() / "soffice.bin"}) {
+        struct stat st {};
+        if (!file.empty() && ::stat(file.c_str(), &st) == 0) {
+            key.append("|").append(std::to_string(st.st_size)).append("|");
+            key.append(std::to_string(st.st_mtim.tv_sec)).append(".").append(std::to_string(st.st_mtim.tv_nsec));
+        }
+    }
+    return key;
+}
+
+// The leading number of the first number in an answer of "soffice --version".
+std::optional<int> majorOf(const std::string& text) {
+    const auto pos = text.find_first_of("0123456789");
+    if (pos == std::string::npos) {
+        return std::nullopt;
+    }
+    int major = 0;
+    for (std::size_t i = pos; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        major = major * 10 + (text[i] - '0');
+        if (major > 100000) {
+            break;
+        }
+    }
+    return major;
+}
+
+} // namespace
+
+std::string profileArgument(const fs::path& profile) {
     return "-env:UserInstallation=" +
            QUrl::fromLocalFile(qs(profile.string())).toString(QUrl::FullyEncoded).toStdString();
 }
 
-} // namespace
+fs::path userCacheFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty()) {
+        return {};
+    }
+    const fs::path folder = fs::path(base.toStdString()) / "kvarton";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec) ? folder : fs::path();
+}
+
+OfficeProfile::~OfficeProfile() {
+    release();
+}
+
+void OfficeProfile::release() {
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+    folder_.clear();
+}
+
+void OfficeProfile::acquire(const fs::path& scratch) {
+    release();
+    constexpr int kKept = 4; // builds at once that each find a ready profile
+    if (const fs::path cache = userCacheFolder(); !cache.empty()) {
+        for (int n = 1; n <= kKept; ++n) {
+            const fs::path lock = cache / ("office-profile-" + std::to_string(n) + ".lock");
+            const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                break;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                lockFd_ = fd;
+                folder_ = cache / ("office-profile-" + std::to_string(n));
+                return;
+            }
+            ::close(fd);
+        }
+    }
+    folder_ = scratch / "office.profile";
+}
 
 OfficeOptions OfficeOptions::defaults() {
     OfficeOptions o;
@@ -92,20 +185,35 @@ std::optional<Office> START_WORD(const OfficeOptions& options) {
 
 OfficeRun runOffice(const std::string& program, const std::vector<std::string>& arguments, int timeLimitSeconds) {
     OfficeRun run;
+    if (kv::core::state().ending) {
+        return run;
+    }
     QStringList args;
     for (const auto& a : arguments) {
         args << qs(a);
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(officeEnvironment());
     // A group of its own, so that the whole tree (the launcher and the office process it starts) can be ended.
-    process.setChildProcessModifier([] { ::setsid(); });
+    process.setChildProcessModifier([] {
+        ::setsid();
+        // The tool takes its end signals on a thread of its own with them blocked; the office gets them back.
+        sigset_t none;
+        sigemptyset(&none);
+        ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     process.start(qs(program), args);
     if (!process.waitForStarted(10000)) {
         return run;
     }
     run.started = true;
     const qint64 leader = process.processId();
+    kv::core::addChildGroup(static_cast<int>(leader));
+    if (kv::core::state().ending) { // the signal's handling may have missed the process just started
+        killGroup(leader);
+    }
     const bool finished = process.waitForFinished(std::max(1, timeLimitSeconds) * 1000);
     if (!finished) {
         run.timedOut = true;
@@ -115,51 +223,60 @@ OfficeRun runOffice(const std::string& program, const std::vector<std::string>& 
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         killGroup(leader); // anything the program left behind
     }
-    waitGroupGone(leader);
+    kv::core::removeChildGroup(static_cast<int>(leader));
     run.output = process.readAll().toStdString();
     return run;
 }
 
-std::optional<int> officeMajorVersion(const Office& office, const OfficeOptions& options,
-                                      const std::string& profileFolder) {
-    std::vector<std::string> args;
-    if (!profileFolder.empty()) {
-        args.push_back(profileArgument(profileFolder));
+std::optional<int> officeMajorVersion(const Office& office, const OfficeOptions& options, const fs::path& profile) {
+    const std::string key = installationKey(office);
+    const fs::path cache = userCacheFolder();
+    const fs::path cacheFile = cache.empty() ? fs::path() : cache / "office-version";
+    if (!cacheFile.empty()) {
+        // One line: the installation's key, a tab, the major version.
+        const auto known = kv::core::readFile(kv::core::fromFsPath(cacheFile));
+        if (known && known->rfind(key + "\t", 0) == 0) {
+            if (const auto major = majorOf(known->substr(key.size() + 1))) {
+                return major;
+            }
+        }
     }
-    args.push_back("--version");
-    const OfficeRun run = runOffice(office.program, args, options.timeLimitSeconds);
+    const OfficeRun run = runOffice(office.program, {profileArgument(profile), "--version"}, options.timeLimitSeconds);
     if (!run.started || run.timedOut) {
         return std::nullopt;
     }
-    // "LibreOffice 7.4.7.2 40(Build:2)": the first number after the product name.
-    const auto pos = run.output.find_first_of("0123456789");
-    if (pos == std::string::npos) {
-        return std::nullopt;
-    }
-    int major = 0;
-    for (std::size_t i = pos; i < run.output.size() && std::isdigit(static_cast<unsigned char>(run.output[i])); ++i) {
-        major = major * 10 + (run.output[i] - '0');
-        if (major > 100000) {
-            break;
-        }
+    const auto major = majorOf(run.output);
+    if (major && !cacheFile.empty()) {
+        kv::core::writeFileAtomic(cacheFile, key + "\t" + std::to_string(*major) + "\n");
     }
     return major;
 }
 
 HtmlExport exportHtml(const Office& office, const std::string& document, const std::string& outFolder,
-                      const std::string& profileFolder, const OfficeOptions& options) {
+                      const fs::path& profile, const OfficeOptions& options) {
     HtmlExport result;
     std::error_code ec;
     const fs::path out = kv::core::fsPath(outFolder);
     fs::remove_all(out, ec);
-    fs::create_directories(out, ec);
-    fs::create_directories(kv::core::fsPath(profileFolder), ec);
+    fs::create_directory(out, ec);
+    const fs::path stem = kv::core::fsPath(document).stem();
+    const fs::path html = out / (stem.string() + ".html");
 
-    const OfficeRun run = runOffice(office.program,
-                                    {"--headless", "--invisible", "--nologo", "--norestore", "--nodefault",
-                                     "--nofirststartwizard", profileArgument(profileFolder), "--convert-to",
-                                     "html:HTML (StarWriter)", "--outdir", out.string(), utf8Path(document)},
-                                    options.timeLimitSeconds);
+    // The running listener first; the one-shot run when there is none or it could not convert.
+    OfficeRun run;
+    if (options.listener != nullptr && options.listener->convert(kv::core::fsPath(document), html)) {
+        run.started = true;
+        run.exitCode = 0;
+    } else {
+        fs::remove_all(out, ec);
+        fs::create_directory(out, ec);
+        fs::create_directories(profile, ec);
+        run = runOffice(office.program,
+                        {"--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nofirststartwizard",
+                         profileArgument(profile), "--convert-to", "html:HTML (StarWriter)", "--outdir", out.string(),
+                         utf8Path(document)},
+                        options.timeLimitSeconds);
+    }
     if (!run.started) {
         result.error = std::string("Не могу подключить MS Office."_w);
         return result;
@@ -169,8 +286,6 @@ HtmlExport exportHtml(const Office& office, const std::string& document, const s
                        std::to_string(options.timeLimitSeconds) + std::string(" с, его работа прервана."_w);
         return result;
     }
-    const fs::path stem = kv::core::fsPath(document).stem();
-    const fs::path html = out / (stem.string() + ".html");
     if (!fs::is_regular_file(html, ec)) {
         result.error = std::string("LibreOffice не смог сохранить документ в HTML."_w);
         if (!run.output.empty()) {

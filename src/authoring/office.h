@@ -3,16 +3,20 @@
 // soffice with a private profile in the scratch folder, so an office suite the author has open neither blocks
 // the conversion nor takes it over, and no soffice process outlives the call that started it.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kv::authoring {
 
+class OfficeListener;
+
 struct OfficeOptions {
     bool searchEnvironmentPath = true;       // look for soffice in the folders of PATH first
     std::vector<std::string> installFolders; // then in these folders (UTF-8 paths)
     int timeLimitSeconds = 120;              // a run of soffice that takes longer is ended
+    OfficeListener* listener = nullptr;      // converts first when set (see officelistener.h)
 
     // The folders LibreOffice installs to on Linux.
     static OfficeOptions defaults();
@@ -26,11 +30,41 @@ struct Office {
 // Finds soffice: in PATH, then in the usual install folders. Nothing when it is not installed.
 std::optional<Office> START_WORD(const OfficeOptions& options = OfficeOptions::defaults());
 
+// A LibreOffice profile for the conversions of one build. LibreOffice takes seconds to create a profile, so a
+// few are kept per user in the cache folder and reused; a profile is held under a lock while it is used, so
+// that builds running at the same time never share one. When all are taken, or the cache folder cannot be used,
+// a new one is made in the scratch folder. The lock is released with the object.
+class OfficeProfile {
+public:
+    OfficeProfile() = default;
+    ~OfficeProfile();
+    OfficeProfile(const OfficeProfile&) = delete;
+    OfficeProfile& operator=(const OfficeProfile&) = delete;
+
+    // Takes a profile: a free one of the cache folder, else scratch / "office.profile".
+    void acquire(const std::filesystem::path& scratch);
+    void release();
+    const std::filesystem::path& folder() const { return folder_; }
+    bool cached() const { return lockFd_ >= 0; }
+
+private:
+    std::filesystem::path folder_;
+    int lockFd_ = -1;
+};
+
+// The folder in which the program keeps what it learns once per user: $XDG_CACHE_HOME/kvarton, or
+// ~/.cache/kvarton; created when missing. Empty when there is none.
+std::filesystem::path userCacheFolder();
+
+// "-env:UserInstallation=file:///..." for a profile in the folder.
+std::string profileArgument(const std::filesystem::path& profile);
+
 // Major version read from "soffice --version" ("LibreOffice 7.4.7.2 ..." gives 7); nothing when soffice does
-// not answer with a version. With a profile folder (Windows-1251 path) the call keeps away from the profile of
-// an office suite the author runs.
+// not answer with a version. The answer is kept in the cache folder per installation (the program's path, size
+// and time), so soffice is asked once after it is installed or updated. The call runs soffice with the profile,
+// away from the profile of an office suite the author runs.
 std::optional<int> officeMajorVersion(const Office& office, const OfficeOptions& options,
-                                      const std::string& profileFolder = {});
+                                      const std::filesystem::path& profile);
 
 // Oldest LibreOffice whose HTML export the converter is written for.
 inline constexpr int kMinOfficeVersion = 7;
@@ -42,8 +76,8 @@ struct OfficeRun {
     std::string output; // standard output and error together
 };
 
-// Runs the program with the arguments in a process group of its own and waits at most the time limit; the
-// whole group is ended before returning, whether the program finished, failed or ran out of time.
+// Runs the program with the arguments in a process group of its own and waits at most the time limit for it
+// to end; then whatever the program left running in its group is ended (without waiting for it to vanish).
 OfficeRun runOffice(const std::string& program, const std::vector<std::string>& arguments, int timeLimitSeconds);
 
 struct HtmlExport {
@@ -53,8 +87,8 @@ struct HtmlExport {
 };
 
 // Saves `document` (a Windows-1251 path) as HTML into `outFolder` (a Windows-1251 path, created when missing),
-// with the soffice profile kept in `profileFolder`.
+// with the soffice profile kept in `profile`.
 HtmlExport exportHtml(const Office& office, const std::string& document, const std::string& outFolder,
-                      const std::string& profileFolder, const OfficeOptions& options);
+                      const std::filesystem::path& profile, const OfficeOptions& options);
 
 } // namespace kv::authoring

@@ -1,6 +1,7 @@
 #include "authoring/validation.h"
 
 #include "authoring/markup.h"
+#include "core/atomicfile.h"
 #include "core/cp1251.h"
 #include "core/datetime.h"
 #include "core/dialogs.h"
@@ -95,7 +96,7 @@ void checkSeparators(std::string_view value, std::string_view separators, std::s
 }
 
 void writeLog() {
-    core::writeFile(core::state().PATHAPP + core::separator() + "testlog.txt", core::state().CLOG);
+    core::writeFileAtomic(core::fsPath(core::state().PATHAPP + core::separator() + "testlog.txt"), core::state().CLOG);
 }
 
 // Picture files of the converted document that its text names, in name order.

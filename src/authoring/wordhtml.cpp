@@ -63,8 +63,9 @@ std::optional<std::string> WORDHTML(std::string_view docFile, std::string& style
         return fail("Не могу подключить MS Office."_w);
     }
     const std::string tmp = kv::core::state().PATHTMP;
-    const std::string profile = tmp + "tw.profile/";
-    const auto version = officeMajorVersion(*office, options, profile);
+    OfficeProfile profile;
+    profile.acquire(kv::core::fsPath(tmp));
+    const auto version = officeMajorVersion(*office, options, profile.folder());
     if (!version) {
         return fail("Не могу подключить MS Office."_w);
     }
@@ -86,7 +87,7 @@ std::optional<std::string> WORDHTML(std::string_view docFile, std::string& style
     if (!fs::copy_file(kv::core::fsPath(docFile), kv::core::fsPath(copy), fs::copy_options::overwrite_existing, ec)) {
         return fail("Файл теста открыт другой программой."_w);
     }
-    const HtmlExport exported = exportHtml(*office, copy, outFolder, profile, options);
+    const HtmlExport exported = exportHtml(*office, copy, outFolder, profile.folder(), options);
     fs::remove(kv::core::fsPath(copy), ec);
     if (!exported.error.empty()) {
         fs::remove_all(kv::core::fsPath(outFolder), ec);
@@ -94,7 +95,7 @@ std::optional<std::string> WORDHTML(std::string_view docFile, std::string& style
     }
 
     const auto raw = readWhole(exported.htmlFile);
-    fs::create_directories(pictureFolder, ec);
+    fs::create_directory(pictureFolder, ec);
     for (const auto& picture : exported.pictures) {
         fs::rename(fs::path(exported.htmlFile).parent_path() / picture, pictureFolder / picture, ec);
     }

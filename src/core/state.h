@@ -10,6 +10,7 @@
 #include "core/section.h"
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -113,6 +114,12 @@ struct GlobalState {
 
     // ---- forms ----
     forms::Registry* forms = nullptr; // the live windows by name; created on first use by the form layer
+
+    // ---- child processes ----
+    // Process groups of the office processes now running for this process (0: a free slot), so that a request
+    // to end the process can end them too (see core/childgroups.h).
+    std::array<std::atomic<int>, 8> childGroups{};
+    std::atomic<bool> ending{false}; // the process is being ended: no new office process is started
 };
 
 GlobalState& state();

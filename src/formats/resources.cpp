@@ -25,6 +25,7 @@
 
 #include "formats/resources.h"
 
+#include "core/atomicfile.h"
 #include "core/dialogs.h"
 #include "core/fileio.h"
 #include "core/text.h"
@@ -36,7 +37,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -231,15 +231,15 @@ Lookup lookup(std::string_view module, std::string_view name, std::string_view t
 // beside it and renaming it over the target.
 class Update {
 public:
-    // False when the target is missing, unreadable or read-only.
-    bool begin(std::string_view target) {
+    // False when the target is missing, unreadable or, when it is to be rewritten, read-only.
+    bool begin(std::string_view target, bool rewrite = true) {
         path_ = core::fsPath(target);
         struct stat st {};
         if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             return false;
         }
         // No write bit at all counts as the read-only attribute, whoever runs the program.
-        if ((st.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0) {
+        if (rewrite && ((st.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0)) {
             return false;
         }
         mode_ = st.st_mode & 07777;
@@ -280,32 +280,13 @@ public:
         return true;
     }
 
+    // Writes the program image and the new store to out.
+    bool writeTo(core::AtomicFile& out) const { return copyImage(out) && out.write(buildTail()); }
+
+    // Writes the new file beside the target and renames it over the target with the target's permission bits.
     bool commit() {
-        const std::string tail = buildTail();
-        std::string tempName = path_.string() + ".kvupd";
-        std::FILE* out = nullptr;
-        {
-            std::string pattern = tempName + ".XXXXXX";
-            const int fd = ::mkstemp(pattern.data());
-            if (fd < 0) {
-                return false;
-            }
-            tempName = pattern;
-            out = ::fdopen(fd, "wb");
-            if (out == nullptr) {
-                ::close(fd);
-                ::unlink(tempName.c_str());
-                return false;
-            }
-        }
-        bool ok = copyImage(out) && std::fwrite(tail.data(), 1, tail.size(), out) == tail.size();
-        ok = ok && std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0 && ::fchmod(::fileno(out), mode_) == 0;
-        ok = (std::fclose(out) == 0) && ok;
-        ok = ok && std::rename(tempName.c_str(), path_.c_str()) == 0;
-        if (!ok) {
-            ::unlink(tempName.c_str());
-        }
-        return ok;
+        core::AtomicFile out;
+        return out.open(path_.parent_path(), path_.filename().string()) && writeTo(out) && out.commit(path_, mode_);
     }
 
 private:
@@ -316,17 +297,17 @@ private:
         std::string data;
     };
 
-    bool copyImage(std::FILE* out) const {
+    bool copyImage(core::AtomicFile& out) const {
         std::ifstream in(path_, std::ios::binary);
         if (!in) {
             return false;
         }
-        std::array<char, 1 << 16> buffer{};
+        std::vector<char> buffer(1 << 20);
         std::uint64_t left = imageSize_;
         while (left > 0) {
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
             if (!in.read(buffer.data(), static_cast<std::streamsize>(n)) ||
-                std::fwrite(buffer.data(), 1, n, out) != n) {
+                !out.write(std::string_view(buffer.data(), n))) {
                 return false;
             }
             left -= n;
@@ -460,6 +441,19 @@ int STRINGTORES(std::string_view CEXEFILE, std::string_view CRESNAME, std::strin
         return 2;
     }
     return update.commit() ? 0 : 3;
+}
+
+int writeProgramWithResources(std::string_view program, const std::vector<NewResource>& added, core::AtomicFile& out) {
+    Update update;
+    if (!update.begin(program, false)) {
+        return 1;
+    }
+    for (const auto& res : added) {
+        if (!update.add(res.name, res.type, res.data)) {
+            return 2;
+        }
+    }
+    return update.writeTo(out) ? 0 : 3;
 }
 
 std::string GETRESTEXT(std::string_view CRESNAME, std::string_view CRESTYPE) {

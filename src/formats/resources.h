@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kv::core {
+class AtomicFile;
+}
+
 namespace kv::formats {
 
 // Makes the compiled-in resources available (idempotent; every routine here calls it).
@@ -56,6 +60,19 @@ int FILETORES(std::string_view CEXEFILE, std::string_view CRESNAME, std::string_
 // 1 update cannot be begun, 2 resource cannot be added, 3 update cannot be committed.
 int STRINGTORES(std::string_view CEXEFILE, std::string_view CRESNAME, std::string_view CRESTYPE,
                 std::string_view CDATA);
+
+// A resource to be stored.
+struct NewResource {
+    std::string name;
+    std::string type;
+    std::string data;
+};
+
+// Writes, in one pass, the program file at path program (its image and the resources already stored in it)
+// followed by the added resources (one with the same name and type replaces the stored one) to out, which the
+// caller then commits. 0 on success; 1 the program cannot be read, 2 a resource cannot be added (an empty or
+// over-long name or type), 3 writing fails.
+int writeProgramWithResources(std::string_view program, const std::vector<NewResource>& added, core::AtomicFile& out);
 
 // Text of a resource of the running program up to its first zero byte. On failure shows "FindResource" or
 // "LoadResource" in a box titled "Error!" and returns empty text.

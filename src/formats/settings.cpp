@@ -1,5 +1,6 @@
 #include "formats/settings.h"
 
+#include "core/atomicfile.h"
 #include "core/cp1251.h"
 #include "core/dialogs.h"
 #include "core/fileio.h"
@@ -77,7 +78,7 @@ core::DbTable defaultSettingsTable() {
 
 bool writeDefaultSettingsTemplate(std::string_view path) {
     const auto bytes = builtinResource("TPTL", "SETT");
-    return bytes && core::writeFile(path, *bytes);
+    return bytes && core::writeFileAtomic(core::fsPath(path), *bytes);
 }
 
 void applySettingRules(core::DbTable& sett, std::string_view partest, const std::optional<std::string>& iniText,

@@ -2,6 +2,7 @@
 
 #include "authoring/blocks.h"
 #include "authoring/markup.h"
+#include "authoring/officelistener.h"
 #include "authoring/wordhtml.h"
 #include "core/cp1251.h"
 #include "core/dialogs.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -190,6 +192,37 @@ TEST_F(Conversion, PicturesGoToTheirFolder) {
     EXPECT_NE(TRANSHINT(que).find("<div class=\"divh\""), std::string::npos);
 }
 
+// The LibreOffice kept running gives the very HTML and pictures of the one-shot run.
+TEST_F(Conversion, ListenerGivesTheSameHtmlAsTheOneShotRun) {
+    const auto office = START_WORD();
+    ASSERT_TRUE(office.has_value());
+    auto snapshot = [this] {
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(tmp_ / "tw.files")) {
+            files.push_back(e.path().filename().string() + ":" + slurp(e.path()));
+        }
+        std::sort(files.begin(), files.end());
+        return std::make_pair(slurp(tmp_ / "tw.html"), files);
+    };
+    ASSERT_TRUE(convert("pictures.docx").has_value());
+    const auto oneShot = snapshot();
+
+    OfficeListener listener;
+    ASSERT_TRUE(listener.start(*office, tmp_, OfficeOptions::defaults()));
+    OfficeOptions options = OfficeOptions::defaults();
+    options.listener = &listener;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(convert("pictures.docx", options).has_value()) << listener.lastError();
+        EXPECT_TRUE(listener.running() && listener.lastError().empty())
+            << "converted by the listener: " << listener.lastError();
+        const auto warm = snapshot();
+        EXPECT_EQ(warm.first, oneShot.first);
+        EXPECT_EQ(warm.second, oneShot.second);
+    }
+    listener.stop();
+    EXPECT_FALSE(listener.running());
+}
+
 TEST_F(Conversion, WrappedGradingTextKeepsItsBlanks) {
     const auto text = convert("long_grading.docx");
     ASSERT_TRUE(text.has_value());
@@ -259,7 +292,8 @@ protected:
         const fs::path script = bin_ / "soffice";
         std::ofstream(script) << "#!/bin/sh\n"
                                  "for a in \"$@\"; do\n"
-                                 "  [ \"$a\" = --version ] && { echo \"LibreOffice $KV_FAKE_VERSION\"; exit 0; }\n"
+                                 "  [ \"$a\" = --version ] && { echo asked >> \"$KV_FAKE_ASKED\";"
+                                 " echo \"LibreOffice $KV_FAKE_VERSION\"; exit 0; }\n"
                                  "done\n"
                                  "case \"$KV_FAKE_MODE\" in\n"
                                  "hang) sleep 300 & echo $! > \"$KV_FAKE_PIDFILE\"; wait ;;\n"
@@ -268,6 +302,11 @@ protected:
         fs::permissions(script, fs::perms::owner_all);
         pidFile_ = root_ / "child.pid";
         setenv("KV_FAKE_PIDFILE", pidFile_.c_str(), 1);
+        asked_ = root_ / "asked";
+        setenv("KV_FAKE_ASKED", asked_.c_str(), 1);
+        // The version learnt of an installation is kept in the cache folder: a private one for the stand-in.
+        cache_ = root_ / "cache";
+        setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
         options_.searchEnvironmentPath = false;
         options_.installFolders = {bin_.string()};
         options_.timeLimitSeconds = 1;
@@ -276,9 +315,16 @@ protected:
         unsetenv("KV_FAKE_VERSION");
         unsetenv("KV_FAKE_MODE");
         unsetenv("KV_FAKE_PIDFILE");
+        unsetenv("KV_FAKE_ASKED");
+        unsetenv("XDG_CACHE_HOME");
         Conversion::TearDown();
     }
-    fs::path bin_, pidFile_;
+    // How often the stand-in was asked for its version.
+    int timesAsked() const {
+        const std::string lines = slurp(asked_);
+        return static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
+    }
+    fs::path bin_, pidFile_, asked_, cache_;
     OfficeOptions options_;
 };
 
@@ -302,10 +348,27 @@ TEST_F(FakeOffice, FailuresAreReported) {
     for (const auto& c : cases) {
         setenv("KV_FAKE_VERSION", c.version, 1);
         setenv("KV_FAKE_MODE", c.mode, 1);
+        fs::remove_all(cache_); // each case stands for another installation
         dialogs_.messages.clear();
         EXPECT_FALSE(convert("worked_example.docx", options_).has_value()) << c.version;
         EXPECT_EQ(dialogs_.messages, std::vector<std::string>{c.message}) << c.version << " " << c.mode;
     }
+}
+
+TEST_F(FakeOffice, VersionIsAskedOncePerInstallation) {
+    setenv("KV_FAKE_VERSION", "7.4.7.2", 1);
+    setenv("KV_FAKE_MODE", "quiet", 1);
+    for (int i = 0; i < 3; ++i) {
+        convert("worked_example.docx", options_);
+    }
+    EXPECT_EQ(timesAsked(), 1);
+    // An update of the installation (another program file) is asked again; an old one is refused then.
+    std::ofstream(bin_ / "soffice", std::ios::app) << "# updated\n";
+    setenv("KV_FAKE_VERSION", "6.0", 1);
+    dialogs_.messages.clear();
+    convert("worked_example.docx", options_);
+    EXPECT_EQ(timesAsked(), 2);
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Неообходима версия Word 2007 и выше."});
 }
 
 TEST_F(FakeOffice, HangingOfficeIsEndedAtTheTimeLimit) {

@@ -126,7 +126,7 @@ TEST_F(GenWindowTest, StartsWithTheStoredSettingsAndTheAuthoringState) {
     const auto& g = core::state();
     EXPECT_TRUE(fs::is_directory(dir_ / "READYTEST"));
     EXPECT_EQ(g.PATHRESULT, (dir_ / "READYTEST").string() + "/");
-    EXPECT_EQ(g.CFILEZIP, (dir_ / "merge").string());
+    EXPECT_EQ(g.CFILEZIP, g.PATHTMP + "merge");
     EXPECT_EQ(g.projectFolder, dir_.string() + "/");
     EXPECT_EQ(g.ACLR, core::kAuthoringScheme);
     EXPECT_EQ(forms::GETPROPERTY(kWin, "Title").toString(), "Kvarton-QZ  v.3.5");

@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -186,17 +188,68 @@ TEST_F(BuilderTest, SettingsOfTheBuildPersistAndTheTemplateIsEmbedded) {
     EXPECT_EQ(core::state().SETT.I("STYLE_"), 7);
 }
 
-TEST_F(BuilderTest, FailedResourceStepsAreNumberedAndTheBuildGoesOn) {
-    // No working archive, and a settings file that cannot be replaced (its temporary name is taken by a folder).
+TEST_F(BuilderTest, FailedResourceStepsAreNumberedAndNoTestIsKept) {
+    // No working archive, and a settings file that cannot be replaced (a folder with a file in it has its name).
     fs::remove(dir_ / "merge");
-    fs::create_directories(dir_ / "TPTL.dbf.new");
+    fs::remove(dir_ / "TPTL.dbf");
+    fs::create_directories(dir_ / "TPTL.dbf" / "x");
     const authoring::BuildOptions options{{}, [](core::DbTable& sett, bool) { sett.setN(0, "STYLE_", 5); }, {}};
     EXPECT_FALSE(authoring::CREATEEXE("Physics", options));
-    EXPECT_EQ(dialogs_.messages,
-              (std::vector<std::string>{"Ошибка при создании 2. Повторите", "Ошибка при создании 3. Повторите",
-                                        "Исполняемый тест создан!\r\n" + out("Physics_1") + "\r\n"}));
+    EXPECT_EQ(dialogs_.messages, (std::vector<std::string>{"Ошибка при создании 2. Повторите",
+                                                           "Ошибка при создании 3. Повторите", "Тест не создан!"}));
+    EXPECT_TRUE(fs::is_empty(dir_ / "READYTEST")); // no test, and no temporary file either
     // The choices of this build are still there for the next one.
     EXPECT_EQ(core::state().SETT.I("STYLE_"), 5);
+}
+
+// A full disk, imitated by a limit on the size of the files the process writes: no test under a final name, no
+// temporary file left, the settings table whole and readable by the next build.
+TEST_F(BuilderTest, FullDiskLeavesNoTestAndKeepsTheSettingsWhole) {
+    write(dir_ / "prog", kProgram + "#" + std::string(256 * 1024, 'x') + "\n");
+    struct Case {
+        const char* what;
+        rlim_t limit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"program does not fit", 128 * 1024, "Не удалось создать файл теста"},
+        {"settings table does not fit", 64, "Ошибка при создании 3. Повторите"},
+    };
+    std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG, as on a full disk
+    for (const auto& c : cases) {
+        writeMerge();
+        dialogs_.messages.clear();
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = c.limit;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool built =
+            authoring::CREATEEXE("Physics", {{}, [](core::DbTable& sett, bool) { sett.setN(0, "STYLE_", 6); }, {}});
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(built) << c.what;
+        EXPECT_TRUE(dialogs_.saw(c.message)) << c.what;
+        EXPECT_TRUE(dialogs_.saw("Тест не создан!")) << c.what;
+        EXPECT_FALSE(dialogs_.saw("Исполняемый тест создан!")) << c.what;
+        EXPECT_TRUE(fs::is_empty(dir_ / "READYTEST")) << c.what;
+        const auto onDisk = formats::readDbf((dir_ / "TPTL.dbf").string());
+        ASSERT_TRUE(onDisk && onDisk->recordCount() == 1) << c.what;
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    // A missing settings file that cannot be created is not left behind as an empty file.
+    fs::remove(dir_ / "TPTL.dbf");
+    core::state().SETT = core::DbTable();
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool opened = authoring::openAuthoringSettings();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(fs::exists(dir_ / "TPTL.dbf"));
 }
 
 TEST_F(BuilderTest, SiblingTestFiles) {

@@ -144,6 +144,13 @@ TEST_F(CliTest, DocumentWithValidationErrorsBuildsNothing) {
     EXPECT_TRUE(fs::is_empty(work_ / "READYTEST"));
     EXPECT_FALSE(fs::exists(work_ / "merge"));
     EXPECT_TRUE(scratchGone());
+
+    // Several documents in one call: each is built as if alone; one that fails makes the call fail.
+    const CliRun both = runCli({"build", fixture("cli/fixtures/invalid_question.docx"), kDoc});
+    EXPECT_EQ(both.status, 1);
+    EXPECT_TRUE(both.shows("Тест не создан!")) << both.out;
+    EXPECT_TRUE(both.shows("Исполняемый тест создан!\n" + ready("worked_example_1"))) << both.out;
+    EXPECT_TRUE(scratchGone());
 }
 
 TEST_F(CliTest, SiblingTestFileBuildsAProgramCarryingItUnchanged) {
@@ -189,7 +196,7 @@ TEST_F(CliTest, CommandLineErrorsAndHelp) {
         {},
         {"frobnicate"},
         {"build"},
-        {"build", "a.docx", "b.docx"},
+        {"build-pkd", "a.pkd", "b.pkd"},
         {"build", "a.docx", "--bogus"},
         {"build", "a.docx", "--template"},
         {"build-pkd", "a.pkd", "--pkd"},
@@ -205,8 +212,8 @@ TEST_F(CliTest, CommandLineErrorsAndHelp) {
     }
     const CliRun help = runCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* command :
-         {"build ", "--pkd", "--template", "build-pkd", "resources", "extract", "pkd-list", "pkd-extract", "inspect"}) {
+    for (const char* command : {"build ", "--pkd", "--one-shot", "--template", "build-pkd", "resources", "extract",
+                                "pkd-list", "pkd-extract", "inspect"}) {
         EXPECT_TRUE(help.shows(command)) << command;
     }
     // A missing document is the build's own message, not a command-line error.

@@ -4,6 +4,8 @@
 #include "authoring/authoringsettings.h"
 #include "authoring/builder.h"
 #include "authoring/createfromdoc.h"
+#include "authoring/office.h"
+#include "authoring/officelistener.h"
 #include "authoring/summary.h"
 #include "core/cp1251.h"
 #include "core/dbtable.h"
@@ -11,6 +13,7 @@
 #include "core/fileio.h"
 #include "core/qtext.h"
 #include "core/scratch.h"
+#include "core/scratchlock.h"
 #include "core/state.h"
 #include "formats/archive.h"
 #include "formats/resources.h"
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -82,6 +86,7 @@ public:
     BuildSession(const BuildSession&) = delete;
     BuildSession& operator=(const BuildSession&) = delete;
     ~BuildSession() {
+        office_.reset(); // its temporary files are in the scratch folder
         if (!scratch_.empty()) {
             std::error_code ec;
             fs::remove_all(core::fsPath(scratch_), ec);
@@ -106,13 +111,15 @@ public:
             return false;
         }
         g.PATHTMP = scratch_;
+        core::lockScratchFolder(scratch_);
+        core::removeAbandonedScratchFolders(scratch_);
         g.PATHRESULT = g.PATHAPP + sep + "READYTEST" + sep;
         fs::create_directories(core::fsPath(g.PATHRESULT), ec);
         if (!core::dirExists(g.PATHRESULT)) {
             say("Не удалось создать папку готовых тестов"_w + "\r\n" + g.PATHRESULT);
             return false;
         }
-        g.CFILEZIP = g.PATHAPP + sep + "merge";
+        g.CFILEZIP = g.PATHTMP + "merge"; // private to this build
         g.projectFolder = g.PATHAPP + sep;
         // The test is a copy of the Kvarton program that lies beside this tool.
         g.programFile = core::folderOf(formats::runningProgramPath()) + "Kvarton" + std::string(core::exeSuffix());
@@ -123,8 +130,23 @@ public:
         return authoring::openAuthoringSettings();
     }
 
+    // Starts a LibreOffice listener for the documents of this session (in the background); null when it cannot
+    // run here, and the conversions are then one-shot runs.
+    authoring::OfficeListener* startOffice() {
+        const auto office = authoring::START_WORD();
+        if (!office) {
+            return nullptr;
+        }
+        office_ = std::make_unique<authoring::OfficeListener>();
+        if (!office_->start(*office, core::fsPath(scratch_), authoring::OfficeOptions::defaults())) {
+            office_.reset();
+        }
+        return office_.get();
+    }
+
 private:
     std::string scratch_;
+    std::unique_ptr<authoring::OfficeListener> office_;
 };
 
 // The builder's settings step of the tool: the stored settings are used as they are.
@@ -133,19 +155,22 @@ void keepStoredSettings(core::DbTable& sett, bool templatePresent) {
 }
 
 struct BuildArgs {
-    std::string source;
+    std::vector<std::string> sources;
     std::string protocolTemplate;
     bool pkd = false;
+    bool oneShot = false; // no LibreOffice kept running: one run of its own per document
 };
 
-// Parses "SOURCE [--template FILE]" and, when allowPkd, "--pkd". An error text on a wrong command line.
-std::optional<std::string> parseBuildArgs(const std::vector<std::string>& args, bool allowPkd, BuildArgs& out) {
-    bool haveSource = false;
+// Parses "SOURCE [--template FILE]" and, when allowMany, "--pkd" and further sources. An error text on a wrong
+// command line.
+std::optional<std::string> parseBuildArgs(const std::vector<std::string>& args, bool allowMany, BuildArgs& out) {
     bool haveTemplate = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--pkd" && allowPkd) {
+        if (a == "--pkd" && allowMany) {
             out.pkd = true;
+        } else if (a == "--one-shot" && allowMany) {
+            out.oneShot = true;
         } else if (a == "--template" || a.starts_with("--template=")) {
             std::string value;
             if (a == "--template") {
@@ -167,18 +192,17 @@ std::optional<std::string> parseBuildArgs(const std::vector<std::string>& args, 
             haveTemplate = true;
         } else if (a.starts_with("--")) {
             return "неизвестный параметр " + a + " команды " + args[0];
-        } else if (!haveSource) {
+        } else if (out.sources.empty() || allowMany) {
             const auto path = cpPath(a);
             if (!path) {
                 return "имя файла содержит символы вне кодировки Windows-1251: " + a;
             }
-            out.source = *path;
-            haveSource = true;
+            out.sources.push_back(*path);
         } else {
             return "лишний аргумент " + a + " команды " + args[0];
         }
     }
-    if (!haveSource) {
+    if (out.sources.empty()) {
         return "команде " + args[0] + " нужен файл теста";
     }
     return std::nullopt;
@@ -201,11 +225,16 @@ int buildCommand(const std::vector<std::string>& args) {
     hooks.fillSettings = keepStoredSettings;
     hooks.protocolTemplate = parsed.protocolTemplate;
     hooks.exportPkd = parsed.pkd;
-    core::state().CFILETEST = parsed.source; // the validation log names it
+    hooks.office = parsed.oneShot ? nullptr : session.startOffice();
     core::state().CFILEPROT = parsed.protocolTemplate;
-    const bool built = authoring::CREATEFROMDOC(parsed.source, hooks);
-    authoring::ERASETMP();
-    return built ? kDone : kFailed;
+    // Each document is built as if it were alone; one LibreOffice converts them all.
+    bool all = true;
+    for (const auto& source : parsed.sources) {
+        core::state().CFILETEST = source; // the validation log names it
+        all = authoring::CREATEFROMDOC(source, hooks) && all;
+        authoring::ERASETMP();
+    }
+    return all ? kDone : kFailed;
 }
 
 int buildPkdCommand(const std::vector<std::string>& args) {
@@ -217,9 +246,10 @@ int buildPkdCommand(const std::vector<std::string>& args) {
     if (!session.open(true)) {
         return kFailed;
     }
-    core::state().CFILETEST = parsed.source;
+    core::state().CFILETEST = parsed.sources.front();
     core::state().CFILEPROT = parsed.protocolTemplate;
-    const bool built = authoring::CREATEFROMMT(parsed.source, {parsed.protocolTemplate, keepStoredSettings, {}});
+    const bool built =
+        authoring::CREATEFROMMT(parsed.sources.front(), {parsed.protocolTemplate, keepStoredSettings, {}});
     return built ? kDone : kFailed;
 }
 
@@ -360,14 +390,18 @@ std::string helpText() {
     return R"(kvarton-cli: сборка тестирующих программ Kvarton из документов теста без окна.
 
 Использование:
-  kvarton-cli build ДОКУМЕНТ [--pkd] [--template ФАЙЛ.rtf]
+  kvarton-cli build ДОКУМЕНТ... [--pkd] [--one-shot] [--template ФАЙЛ.rtf]
       Строит тест из документа (doc, docx) так же, как окно «Создание тестирующих
-      программ» с источником «Файл (doc docx)». Текущая папка служит папкой программы:
+      программ» с источником «Файл (doc docx)»; из нескольких документов - по тесту
+      из каждого, как если бы каждый строился отдельно (LibreOffice запускается один
+      раз на все документы). Текущая папка служит папкой программы:
       в ней берутся настройки теста «TPTL.dbf» (создаются по умолчанию, если их нет),
       пишется журнал проверки «testlog.txt», а готовый тест кладётся в папку
       «READYTEST» как READYTEST/<имя>_<n>. Сводка проекта печатается и считается
       подтверждённой.
       --pkd       вместо программы записать файл теста Pelkorin (READYTEST/<имя>.pkd)
+      --one-shot  не держать LibreOffice запущенным: каждый документ преобразуется
+                  отдельным запуском LibreOffice
       --template  встроить в тест бланк протокола (RTF); о неизвестном обозначении
                   в бланке сообщается, и формирование продолжается
   kvarton-cli build-pkd ФАЙЛ.pkd [--template ФАЙЛ.rtf]
@@ -387,7 +421,8 @@ std::string helpText() {
       Эта справка.
 
 Сообщения печатаются в стандартный вывод в UTF-8, по одному сообщению на абзац.
-Код завершения: 0 - готово, 1 - тест не создан (или команда не выполнена),
+Код завершения: 0 - готово, 1 - тест (хотя бы один из тестов) не создан
+(или команда не выполнена),
 2 - неверная командная строка.
 Программа Kvarton должна лежать в той же папке, что и kvarton-cli: тест - её копия.
 )";

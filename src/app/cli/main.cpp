@@ -1,17 +1,73 @@
 // kvarton-cli: builds test programs from test documents without the authoring window.
 
 #include "app/cli/clicommands.h"
+#include "core/childgroups.h"
+#include "core/fileio.h"
+#include "core/state.h"
 
 #include <QCoreApplication>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <pthread.h>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP are taken by a thread of their own (blocked everywhere else, before any other thread
+// exists): it ends the office processes of the build, removes the scratch folder with the copy of the author's
+// document and the office profile in it, and ends the tool. A test being written is a hidden temporary file that
+// never gets its final name; a later build removes it.
+void endOnTerminationSignals() {
+    static sigset_t endSignals;
+    sigemptyset(&endSignals);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaddset(&endSignals, sig);
+    }
+    if (::pthread_sigmask(SIG_BLOCK, &endSignals, nullptr) != 0) {
+        return;
+    }
+    std::thread([] {
+        int sig = 0;
+        while (::sigwait(&endSignals, &sig) != 0) {
+        }
+        // Once more after a moment, for an office process that was being started when the signal came; the
+        // build goes on meanwhile and may still write into the scratch folder, which is removed until it stays so.
+        kv::core::state().ending = true;
+        kv::core::killAllChildGroups();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kv::core::killAllChildGroups();
+        const std::string scratch = kv::core::state().PATHTMP;
+        for (int i = 0; i < 10 && !scratch.empty(); ++i) {
+            std::error_code ec;
+            std::filesystem::remove_all(kv::core::fsPath(scratch), ec);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!std::filesystem::exists(kv::core::fsPath(scratch), ec)) {
+                break;
+            }
+        }
+        ::_exit(128 + sig);
+    }).detach();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    endOnTerminationSignals();
     QCoreApplication app(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
     }
-    return kv::app::cli::run(args);
+    const int status = kv::app::cli::run(args);
+    // A build cut short by an end signal leaves the ending, and the exit status, to the signal's thread.
+    while (kv::core::state().ending) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    return status;
 }

@@ -3,6 +3,8 @@
 #include "authoring/authoringsettings.h"
 #include "authoring/builder.h"
 #include "authoring/createfromdoc.h"
+#include "authoring/office.h"
+#include "authoring/officelistener.h"
 #include "authoring/ui/summarywindow.h"
 #include "core/colors.h"
 #include "core/cp1251.h"
@@ -146,6 +148,7 @@ void buildTest(const GenWindowServices& services) {
     hooks.fillSettings = CREATESETT;
     hooks.protocolTemplate = trimmedValue("txtFPrt");
     hooks.exportPkd = getValue("cboOle", kWin).toInt() == 2;
+    hooks.office = services.office;
     CREATEFROMDOC(doc, hooks);
     ERASETMP();
 }
@@ -207,7 +210,7 @@ bool prepareAuthoringState() {
     }
     g.CFILETEST.clear();
     g.CFILEPROT.clear();
-    g.CFILEZIP = g.PATHAPP + sep() + "merge";
+    g.CFILEZIP = g.PATHTMP + "merge"; // private to this process: builds running at once never share it
     g.ACLR = core::kAuthoringScheme;
     return true;
 }
@@ -417,8 +420,26 @@ void CREATETEST() {
     if (previous == nullptr) {
         g.dialogs = &qtDialogs;
     }
-    if (prepareAuthoringState() && defineGenWindow()) {
-        activate(kWin); // runs until the window is closed
+    if (prepareAuthoringState()) {
+        // LibreOffice starts in the background as the window opens, so that the first build finds it running.
+        OfficeListener office;
+        GenWindowServices services;
+        const auto found = START_WORD();
+        if (found && core::scratchFolderReady() &&
+            office.start(*found, core::fsPath(g.PATHTMP), OfficeOptions::defaults())) {
+            services.office = &office;
+        }
+        if (defineGenWindow(services)) {
+            activate(kWin); // runs until the window is closed
+        }
+        office.stop();
+        // The office's temporary files and private profile go with it, so that the scratch folder can be removed.
+        std::error_code ec;
+        for (const char* name : {"office.tmp", "office.profile"}) {
+            if (!g.PATHTMP.empty()) {
+                std::filesystem::remove_all(core::fsPath(g.PATHTMP + name), ec);
+            }
+        }
     }
     g.dialogs = previous;
 }

@@ -9,6 +9,10 @@ namespace kv::core {
 class DbTable;
 }
 
+namespace kv::authoring {
+class OfficeListener;
+}
+
 namespace kv::authoring::ui {
 
 // What the window asks of the desktop. Empty members take the desktop's own: the default handler of a
@@ -20,6 +24,8 @@ struct GenWindowServices {
     // start in. The chosen path, empty when the author cancelled.
     std::function<std::string(const std::string& description, const std::string& patterns, const std::string& folder)>
         chooseFile;
+    // A LibreOffice kept running for the window's conversions; null: each conversion starts its own.
+    OfficeListener* office = nullptr;
 };
 
 // Sets the authoring state in PATHAPP: the project folder, the output folder PATHRESULT (created when

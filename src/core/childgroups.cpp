@@ -1,0 +1,66 @@
+#include "core/childgroups.h"
+
+#include "core/state.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace kv::core {
+
+bool addChildGroup(int group) {
+    for (auto& slot : state().childGroups) {
+        int expected = 0;
+        if (slot.compare_exchange_strong(expected, group)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void removeChildGroup(int group) {
+    for (auto& slot : state().childGroups) {
+        int expected = group;
+        slot.compare_exchange_strong(expected, 0);
+    }
+}
+
+void killAllChildGroups() {
+    killChildGroups();
+    const pid_t self = ::getpid();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        // "pid (command) state ppid ...": the parent follows the last ")".
+        std::ifstream in(it->path() / "stat");
+        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 >= stat.size()) {
+            continue;
+        }
+        if (std::atol(stat.c_str() + close + 4) == self) {
+            const pid_t child = static_cast<pid_t>(std::atol(name.c_str()));
+            ::kill(-child, SIGKILL); // its group, when it leads one
+            ::kill(child, SIGKILL);
+        }
+    }
+}
+
+void killChildGroups() {
+    for (auto& slot : state().childGroups) {
+        const int group = slot.load();
+        if (group > 0) {
+            ::kill(-group, SIGKILL);
+        }
+    }
+}
+
+} // namespace kv::core
