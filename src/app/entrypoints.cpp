@@ -38,7 +38,7 @@ int RUNTEST(const std::string& firstArg) {
     if (!player::startPlayer(firstArg)) {
         return 1;
     }
-    showModeWindow(core::toQString(g.FILESTART),
+    showModeWindow(core::pathToQString(g.FILESTART),
                    core::toQString("Тест: "_w + g.NAMETEST + "\nВопросов: "_w + std::to_string(g.KOLQUEALL)));
     player::emptyScratchFolder(g.PATHTMP); // the window's release empties the scratch folder
     return 0;

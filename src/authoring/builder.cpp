@@ -89,8 +89,9 @@ bool CREATEEXE(std::string_view baseName, const BuildOptions& options) {
     const std::string target = core::numberedOutputName(g.PATHRESULT + std::string(baseName), core::exeSuffix());
     const std::string program = programToCopy();
     if (const std::string reason = copyProgram(program, target); !reason.empty()) {
-        core::MSGMY("Не удалось создать файл теста:"_w + "\r\n" + target + "\r\n" + "Программа:"_w + " " + program +
-                    "\r\n" + "Причина:"_w + " " + reason + "\r\n" + "Тест не создан!"_w);
+        core::MSGMY("Не удалось создать файл теста:"_w + "\r\n" + core::pathText(target) + "\r\n" + "Программа:"_w +
+                    " " + core::pathText(program) + "\r\n" + "Причина:"_w + " " + reason + "\r\n" +
+                    "Тест не создан!"_w);
         core::removeFile(g.CFILEZIP);
         return false;
     }
@@ -120,7 +121,7 @@ bool CREATEEXE(std::string_view baseName, const BuildOptions& options) {
             ok = false;
         }
     }
-    core::MSGMY("Исполняемый тест создан!"_w + "\r\n" + target + "\r\n");
+    core::MSGMY("Исполняемый тест создан!"_w + "\r\n" + core::pathText(target) + "\r\n");
     core::removeFile(g.CFILEZIP);
     return ok;
 }
@@ -144,7 +145,7 @@ bool CREATEFROMMT(std::string_view pkdPath, const BuildOptions& options) {
     fs::copy_file(core::fsPath(path), core::fsPath(g.CFILEZIP), fs::copy_options::overwrite_existing, ec);
     if (ec) {
         core::removeFile(g.CFILEZIP);
-        core::MSGMY("Не удалось скопировать файл теста в рабочий архив:"_w + "\r\n" + g.CFILEZIP);
+        core::MSGMY("Не удалось скопировать файл теста в рабочий архив:"_w + "\r\n" + core::pathText(g.CFILEZIP));
         return false;
     }
     return CREATEEXE(core::baseNameOf(path), options);

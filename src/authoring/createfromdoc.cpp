@@ -40,10 +40,10 @@ bool exportPkd(std::string_view baseName) {
     std::filesystem::copy_file(core::fsPath(g.CFILEZIP), core::fsPath(target),
                                std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
-        core::MSGMY("Не удалось записать файл теста:"_w + "\r\n" + target);
+        core::MSGMY("Не удалось записать файл теста:"_w + "\r\n" + core::pathText(target));
         return false;
     }
-    core::MSGMY("Тест для Pelkorin-QZ создан!"_w + "\r\n" + target + "\r\n");
+    core::MSGMY("Тест для Pelkorin-QZ создан!"_w + "\r\n" + core::pathText(target) + "\r\n");
     return true;
 }
 

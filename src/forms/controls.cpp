@@ -950,10 +950,10 @@ void controlMethod(ControlRec& c, const std::string& m) {
             return;
         }
         if (m == "OPEN") {
-            p->setSource(QUrl::fromLocalFile(core::toQString(c.def.fileName)));
+            p->setSource(QUrl::fromLocalFile(core::pathToQString(c.def.fileName)));
         } else if (m == "PLAY") {
             if (p->source().isEmpty()) {
-                p->setSource(QUrl::fromLocalFile(core::toQString(c.def.fileName)));
+                p->setSource(QUrl::fromLocalFile(core::pathToQString(c.def.fileName)));
             }
             p->play();
         } else if (m == "STOP") {
