@@ -27,7 +27,7 @@ struct Office {
 std::optional<Office> START_WORD(const OfficeOptions& options = OfficeOptions::defaults());
 
 // Major version read from "soffice --version" ("LibreOffice 7.4.7.2 ..." gives 7); nothing when soffice does
-// not answer with a version. With a profile folder (Windows-1251 path) the call keeps away from the profile of
+// not answer with a version. With a profile folder (a path, core/fileio.h) the call keeps away from the profile of
 // an office suite the author runs.
 std::optional<int> officeMajorVersion(const Office& office, const OfficeOptions& options,
                                       const std::string& profileFolder = {});
@@ -52,7 +52,7 @@ struct HtmlExport {
     std::vector<std::string> pictures; // bare names of the picture files written beside it
 };
 
-// Saves `document` (a Windows-1251 path) as HTML into `outFolder` (a Windows-1251 path, created when missing),
+// Saves `document` as HTML into `outFolder` (created when missing; paths as in core/fileio.h),
 // with the soffice profile kept in `profileFolder`.
 HtmlExport exportHtml(const Office& office, const std::string& document, const std::string& outFolder,
                       const std::string& profileFolder, const OfficeOptions& options);

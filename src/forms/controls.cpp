@@ -254,7 +254,7 @@ QRegularExpression numberPattern(const std::string& mask) {
 
 void setPicture(ControlRec& c, const std::string& name) {
     c.def.pictureName = name;
-    const QPixmap pm(core::toQString(picturePath(name)));
+    const QPixmap pm(core::pathToQString(picturePath(name)));
     if (auto* b = dynamic_cast<OwnerButton*>(c.widget.data())) {
         b->setPicture(pm);
     } else if (auto* l = dynamic_cast<QLabel*>(c.widget.data())) {
@@ -412,7 +412,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
         auto* e = new QLineEdit(box);
         e->setReadOnly(d.isReadOnly);
         auto* t = new QToolButton(box);
-        t->setIcon(QIcon(QPixmap(core::toQString(picturePath(d.pictureName)))));
+        t->setIcon(QIcon(QPixmap(core::pathToQString(picturePath(d.pictureName)))));
         if (d.pictureName.empty()) {
             t->setText("...");
         }

@@ -1,6 +1,6 @@
 // The program started as a player on a display: a copy without a test shows why and ends with a non-zero
 // status and an empty temporary folder; a copy carrying a test unpacks it into its scratch folder.
-// Runs under xvfb-run; xdotool finds and presses the windows.
+// Runs on an X server of its own (xvfb-test.sh); xdotool finds and presses the windows.
 
 #include "fixture.h"
 #include "support/program.h"
