@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs one test program on an X server of its own. Xvfb chooses a free display number itself and writes it to
 # a descriptor (-displayfd) once it listens, so tests started together never race for the same number (as
-# "xvfb-run -a" does, which picks the number before the server claims it).
+# "xvfb-run -a" does, which picks the number before the server claims it). The server never resets (-noreset):
+# by default it resets whenever its last client leaves, and a client that connects just then, such as the next
+# program a test starts or an xdotool call, fails with "could not connect to display".
 # Usage: xvfb-test.sh PROGRAM [ARGUMENTS...]; the exit status is the program's.
 set -u
 
@@ -18,7 +20,7 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 
 # The number is written with a line break when the server is ready.
