@@ -222,14 +222,23 @@ std::vector<Problem> checkAnswer(const Answer& answer, std::string_view planCont
         }
         break;
     }
-    case 'R':
-        if (digitsOneToNine(t).size() > 9) {
+    case 'R': {
+        // Without a digit there is no button to set, and the index would carry an empty answer.
+        const std::size_t digits = digitsOneToNine(t).size();
+        if (digits > 9) {
             out.push_back(msg(" Тип R - Неверный формат ответа >9 символов"_w));
+        } else if (digits == 0) {
+            out.push_back(msg(" Тип R - Не соответствует ответу"_w));
         }
         break;
+    }
     case 'I': {
         if (t.size() > 9) {
             out.push_back(msg(" Тип I - Неверный формат ответа >9 символов"_w));
+            break;
+        }
+        if (t.empty()) {
+            out.push_back(msg(" Тип I - Не соответствует ответу"_w));
             break;
         }
         const bool hasLetter =

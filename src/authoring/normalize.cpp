@@ -14,9 +14,26 @@ namespace {
 constexpr std::string_view kOpenMark = "/***";
 constexpr std::string_view kCloseMark = "***\\";
 
-// A short plain-text excerpt of the HTML from `pos` on, for pointing the author to a place in the document.
+// The position itself, or just after the markup tag that `pos` falls inside of.
+std::size_t outsideTag(std::string_view body, std::size_t pos) {
+    if (pos == 0 || pos >= body.size()) {
+        return pos;
+    }
+    const auto lastOpen = body.rfind('<', pos - 1);
+    const auto lastClose = body.rfind('>', pos - 1);
+    if (lastOpen == std::string_view::npos || (lastClose != std::string_view::npos && lastClose > lastOpen)) {
+        return pos;
+    }
+    const auto close = body.find('>', pos);
+    return close == std::string_view::npos ? lastOpen : close + 1;
+}
+
+// A short plain-text excerpt of the HTML from `pos` on, for pointing the author to a place in the document. It
+// shows no piece of a tag: it starts after a tag that `pos` would cut, and stops before a tag that the end of
+// the window cuts (a literal "<" is written "&lt;", so any "<" left after the markup is removed opens one).
 std::string excerptAt(std::string_view body, std::size_t pos) {
-    std::string plain = removeMarkup(body.substr(pos, 400));
+    std::string plain = removeMarkup(body.substr(outsideTag(body, pos), 400));
+    plain = plain.substr(0, plain.find('<'));
     plain = replaceAll(plain, "\r\n", " ");
     plain = replaceAll(plain, "&nbsp;", " ");
     if (plain.size() > 60) {

@@ -36,7 +36,8 @@ std::string gradingDescription(std::string_view modeText,
 
 std::optional<ProjectSummary> readProjectSummary(std::string_view htmlDoc) {
     const std::optional<std::vector<core::SectionRecord>> sections = VERIFYSECTION(htmlDoc);
-    const std::optional<GradingRule> grading = sections ? VERIFYRESULT(htmlDoc) : std::nullopt;
+    // Both checks run, so that the author sees what is wrong with each block at once.
+    const std::optional<GradingRule> grading = VERIFYRESULT(htmlDoc);
     if (!sections || !grading) {
         core::MSGMY("Тест не оформлен"_w);
         return std::nullopt;

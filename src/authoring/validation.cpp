@@ -87,10 +87,16 @@ const MediaKind kPlan{" Отсутствует файл изображения �
                       kPlanFormats};
 const MediaKind kClip{" Отсутствует файл видеоклипа"_w, " Формат видеоклипа только MP4 "_w, kClipFormats};
 
-// The field separator of the question index must not occur inside a field.
-void checkSeparator(std::string_view value, std::string_view what, QuestionLog& log) {
-    if (value.find('|') != std::string_view::npos) {
-        log.error(" Недопустимый символ \"|\" в "_w + std::string(what));
+// The field separator of the question index must not occur inside a field; a name stored in the archive must not
+// hold the separators of its entry table either.
+constexpr std::string_view kIndexSeparators = "|";
+constexpr std::string_view kMediaNameSeparators = "|#^";
+
+void checkSeparators(std::string_view value, std::string_view separators, std::string_view what, QuestionLog& log) {
+    for (const char c : separators) {
+        if (value.find(c) != std::string_view::npos) {
+            log.error(" Недопустимый символ \""_w + std::string(1, c) + "\" в "_w + std::string(what));
+        }
     }
 }
 
@@ -120,6 +126,29 @@ std::vector<std::string> namedPictures(std::string_view htmlDoc) {
 }
 
 } // namespace
+
+std::optional<std::string> indexLine(const IndexLine& line) {
+    const std::string fields[] = {
+        std::to_string(line.number),
+        core::writeNumber(line.section),
+        std::to_string(line.numberInSection),
+        core::writeNumber(line.points) + " ",
+        std::string(1, line.type),
+        line.answer,
+        line.wave + " ",
+        line.plan + " ",
+        line.clip + " ",
+    };
+    std::string out;
+    for (const std::string& field : fields) {
+        if (field.empty()) {
+            return std::nullopt;
+        }
+        out += field;
+        out += '|';
+    }
+    return out;
+}
 
 std::string resultBlock(const GradingRule& rule) {
     return "[RESULT]" + rule.text() + "[RESULT]" + std::string(kCrLf);
@@ -182,7 +211,7 @@ std::optional<std::string> VERIFYQUE(std::string_view htmlDoc, int queCount, std
             qlog.error(p.text, p.ownLineBreak);
         }
         const std::string answerText = indexAnswer(answer);
-        checkSeparator(answerText, "ответе"_w, qlog);
+        checkSeparators(answerText, kIndexSeparators, "ответе"_w, qlog);
 
         if (que.find("WAVE") != std::string::npos && wave.empty()) {
             qlog.error(" Отсутствует [WAVE]"_w, true);
@@ -191,14 +220,17 @@ std::optional<std::string> VERIFYQUE(std::string_view htmlDoc, int queCount, std
         checkMedia(plan, kPlan, qlog);
         checkMedia(clip, kClip, qlog);
         for (const std::string* name : {&wave, &plan, &clip}) {
-            checkSeparator(*name, "имени файла "_w + *name, qlog);
+            checkSeparators(*name, kMediaNameSeparators, "имени файла "_w + *name, qlog);
         }
 
         ++section->found;
-        queIndex += std::to_string(k) + "|" + core::writeNumber(details.section) + "|" +
-                    std::to_string(section->found) + "|" + core::writeNumber(details.points) + " |" +
-                    std::string(1, answer.type) + "|" + answerText + "|" + wave + " |" + plan + " |" + clip + " |" +
-                    std::string(kCrLf);
+        const std::optional<std::string> line =
+            indexLine({k, details.section, section->found, details.points, answer.type, answerText, wave, plan, clip});
+        if (line) {
+            queIndex += *line + std::string(kCrLf);
+        } else if (!qlog.any()) {
+            qlog.error("Отсутствует информация об ответе"_w);
+        }
 
         std::string html = que;
         if (html.find("[HINT]") != std::string::npos) {

@@ -30,6 +30,23 @@ std::optional<std::vector<core::SectionRecord>> VERIFYSECTION(std::string_view h
 std::optional<std::string> VERIFYQUE(std::string_view htmlDoc, int queCount, std::vector<core::SectionRecord>& sections,
                                      std::string& queIndex);
 
+// The fields of one line of the question index "testd".
+struct IndexLine {
+    int number = 0;
+    core::Number section;
+    int numberInSection = 0;
+    core::Number points;
+    char type = kOptionChoice;
+    std::string answer; // as the index carries it (see indexAnswer)
+    std::string wave;
+    std::string plan;
+    std::string clip;
+};
+
+// The line of the question index, each field followed by "|", without a line break. Nothing when a field would
+// be empty: the reader takes adjacent separators as one, so an empty field would shift the fields after it.
+std::optional<std::string> indexLine(const IndexLine& line);
+
 // Checks the document and, when it is valid, writes the working archive CFILEZIP. Writes "testlog.txt" once it
 // has got as far as the questions. True when the payload was built.
 bool CONTRTEST(std::string_view styleHtml, std::string_view htmlDoc);

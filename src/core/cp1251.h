@@ -50,15 +50,6 @@ std::string toUtf8(std::string_view cp1251);
 std::string fromUtf8(std::string_view utf8, Unmappable how = Unmappable::Question);
 
 namespace detail {
-template <std::size_t N> struct Utf8Literal {
-    char data[N]{};
-    consteval Utf8Literal(const char (&s)[N]) {
-        for (std::size_t i = 0; i < N; ++i) {
-            data[i] = s[i];
-        }
-    }
-};
-
 template <std::size_t N> struct Cp1251Text {
     char data[N]{};
     std::size_t size = 0;
@@ -95,7 +86,11 @@ template <std::size_t N> consteval Cp1251Text<N> encodeLiteral(const char (&s)[N
     return out;
 }
 
-template <Utf8Literal S> struct LiteralStorage { static constexpr auto value = encodeLiteral(S.data); };
+// The encoded text of a literal, keyed by its characters.
+template <char... Cs> struct LiteralStorage {
+    static constexpr char source[] = {Cs..., '\0'};
+    static constexpr auto value = encodeLiteral(source);
+};
 } // namespace detail
 
 // A Windows-1251 literal: a std::string_view to static storage that can also be joined with "+".
@@ -118,11 +113,20 @@ private:
 };
 
 namespace literals {
-// "Текст"_w: the Windows-1251 bytes of a UTF-8 source literal, computed at compile time.
-template <detail::Utf8Literal S> constexpr Cp1251Literal operator""_w() {
-    return Cp1251Literal(
-        std::string_view(detail::LiteralStorage<S>::value.data, detail::LiteralStorage<S>::value.size));
+// "Текст"_w: the Windows-1251 bytes of a UTF-8 source literal, computed at compile time. The literal operator
+// takes the characters as a pack (a GNU form that gcc and clang both take): with the literal as one object
+// template argument instead, clang 14 crashes printing it in a note about a failed constant evaluation.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename C, C... Cs> constexpr Cp1251Literal operator""_w() {
+    using Storage = detail::LiteralStorage<Cs...>;
+    return Cp1251Literal(std::string_view(Storage::value.data, Storage::value.size));
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 } // namespace literals
 
 } // namespace kv::core

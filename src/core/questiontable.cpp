@@ -50,6 +50,12 @@ void QuestionTable::fit(Question& q) {
 void QuestionTable::create() {
     records_.clear();
     order_ = Order::Record;
+    current_ = 0;
+}
+
+void QuestionTable::goTop() {
+    const std::vector<std::size_t> recs = visible();
+    current_ = recs.empty() ? records_.size() : recs.front();
 }
 
 std::size_t QuestionTable::append(Question q) {

@@ -71,6 +71,12 @@ public:
     void setOrder(Order order) { order_ = order; }
     Order order() const { return order_; }
 
+    // The current record (the question the question list has selected): a record index, recordCount()
+    // when there is none. goTop moves it to the first visible record in the current order.
+    std::size_t current() const { return current_ < records_.size() ? current_ : records_.size(); }
+    void go(std::size_t rec) { current_ = rec; }
+    void goTop();
+
 private:
     struct Record {
         Question q;
@@ -80,6 +86,7 @@ private:
 
     std::vector<Record> records_;
     Order order_ = Order::Record;
+    std::size_t current_ = 0;
 };
 
 // Creates the empty question table TEST of the global state.

@@ -72,6 +72,27 @@ struct GlobalState {
     std::string CHTMLBODY;
     std::string CHTMLEND;
 
+    // ---- player: the test run ----
+    std::string PATHDOC;                    // folder of the protocols, ends with the separator
+    bool LTEMA = false;                     // a test is running
+    bool LALLQUE = false;                   // every question has been answered
+    int NTMR1 = 0;                          // whole minutes elapsed on the test clock
+    int TIMETEST = 0;                       // time limit of the run in minutes
+    int KOLQUETEST = 0;                     // questions in the run
+    std::string TIME1, TIME2;               // clock time (hh:mm:ss) of the start and of the end
+    std::vector<SectionRecord> ASECTIONSEL; // the chosen sections, in package order
+    std::array<std::string, 9> ABUTOT{"0", "0", "0", "0", "0", "0", "0", "0", "0"}; // answer buttons, "1" pressed
+    std::array<int, 3> AKOLOTV{};               // unanswered, wrong and right questions
+    std::pair<int, int> ARCZONA{10, 10};        // marker on a plan picture; (10, 10) = none
+    int ROWQUE = 1;                             // row marker handed to the plan and clip handlers
+    std::string TEXTQUE;                        // the HTML of the open question
+    std::string COTVSPIS;                       // right item of a list question
+    std::vector<std::string> AOTVZSEL;          // variants of a question with generated values
+    int RNDZ = 1;                               // the chosen variant
+    std::string CPICTBUT0, CPICTBUT1;           // pictures of a released and a pressed answer button
+    Rgb CLRFS{96, 96, 96};                      // background of the timer displays
+    Rgb (*BFRCOLOR)(const Question&) = nullptr; // text colour of a question-list row, by Q_IND
+
     // ---- services ----
     Random rng;
     Dialogs* dialogs = nullptr; // installed by the program; console output when null

@@ -7,6 +7,7 @@
 #include "forms/registry.h"
 #include "forms/rtftext.h"
 
+#include <cstdlib>
 #include <QApplication>
 #include <QAudioOutput>
 #include <QButtonGroup>
@@ -113,6 +114,27 @@ public:
             fireByName(window_, control_, Event::LostFocus);
         }
         return false;
+    }
+
+private:
+    std::string window_, control_;
+};
+
+// The Enter key on a grid or table browse: its own event, since the list itself does nothing with it.
+class EnterKeyWatch : public QObject {
+public:
+    EnterKeyWatch(QObject* parent, std::string window, std::string control)
+        : QObject(parent), window_(std::move(window)), control_(std::move(control)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+            return false;
+        }
+        fireByName(window_, control_, Event::Enter);
+        return true;
     }
 
 private:
@@ -266,6 +288,20 @@ void setPicture(ControlRec& c, const std::string& name) {
     }
 }
 
+void setGridCell(QTableWidgetItem* it, const GridColumn* gc, const std::string& text) {
+    if (gc && !gc->pictures.empty()) {
+        const int n = std::atoi(text.c_str());
+        const bool known = n >= 0 && n < static_cast<int>(gc->pictures.size());
+        it->setData(Qt::DecorationRole,
+                    known ? QPixmap(core::toQString(picturePath(gc->pictures[static_cast<std::size_t>(n)])))
+                          : QPixmap());
+        it->setData(Qt::UserRole + 1, core::toQString(text));
+        it->setText(QString());
+        return;
+    }
+    it->setText(core::toQString(text));
+}
+
 QTableWidget* table(ControlRec& c) {
     return dynamic_cast<QTableWidget*>(c.widget.data());
 }
@@ -285,18 +321,24 @@ void paintGridRow(ControlRec& c, QTableWidget* t, int row, int key) {
     }
 }
 
+// A grid cell: text, or in a picture column the picture of the number the text gives.
+QTableWidgetItem* gridItem(const ControlRec& c, int col, const std::string& text) {
+    auto* it = new QTableWidgetItem;
+    const GridColumn* gc = col < static_cast<int>(c.def.gridColumns.size()) ? &c.def.gridColumns[col] : nullptr;
+    if (gc) {
+        it->setTextAlignment(qalign(gc->align, true));
+    }
+    setGridCell(it, gc, text);
+    return it;
+}
+
 void fillGrid(ControlRec& c, const std::vector<Value::Strings>& rows) {
     QTableWidget* t = table(c);
     const QSignalBlocker block(t);
     t->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         for (int col = 0; col < t->columnCount(); ++col) {
-            auto* it = new QTableWidgetItem(col < static_cast<int>(rows[r].size()) ? core::toQString(rows[r][col])
-                                                                                   : QString());
-            if (col < static_cast<int>(c.def.gridColumns.size())) {
-                it->setTextAlignment(qalign(c.def.gridColumns[col].align, true));
-            }
-            t->setItem(r, col, it);
+            t->setItem(r, col, gridItem(c, col, col < static_cast<int>(rows[r].size()) ? rows[r][col] : std::string()));
         }
         paintGridRow(c, t, r, r + 1);
     }
@@ -313,10 +355,7 @@ void refillBrowse(ControlRec& c) {
     const QSignalBlocker block(t);
     t->setRowCount(0);
     int current = -1;
-    for (int rec = 1; rec <= src->recordCount(); ++rec) {
-        if (src->isDeleted(rec)) {
-            continue;
-        }
+    for (const int rec : src->visibleRecords()) {
         const int r = t->rowCount();
         t->insertRow(r);
         for (int col = 0; col < static_cast<int>(c.def.browseColumns.size()); ++col) {
@@ -333,6 +372,26 @@ void refillBrowse(ControlRec& c) {
     }
     if (current >= 0) {
         t->selectRow(current);
+    }
+}
+
+void repaintBrowseRecord(ControlRec& c, int recno) {
+    QTableWidget* t = table(c);
+    if (!t || c.def.kind != Kind::Browse) {
+        return;
+    }
+    for (int r = 0; r < t->rowCount(); ++r) {
+        if (!t->item(r, 0) || t->item(r, 0)->data(Qt::UserRole).toInt() != recno) {
+            continue;
+        }
+        for (int col = 0; col < static_cast<int>(c.def.browseColumns.size()); ++col) {
+            const BrowseColumn& bc = c.def.browseColumns[col];
+            if (QTableWidgetItem* it = t->item(r, col); it && bc.text) {
+                it->setText(core::toQString(bc.text(recno)));
+            }
+        }
+        paintGridRow(c, t, r, recno);
+        return;
     }
 }
 
@@ -510,6 +569,8 @@ bool buildControl(WindowRec& win, ControlRec& c) {
             });
         }
         QObject::connect(t, &QTableWidget::cellDoubleClicked, [wn, cn] { fireByName(wn, cn, Event::DblClick); });
+        t->installEventFilter(new EnterKeyWatch(t, wn, cn));
+        t->setShowGrid(d.gridLines);
         w = t;
         break;
     }
@@ -790,6 +851,9 @@ void setControlProperty(ControlRec& c, const std::string& p, const Value& v) {
         default:
             unknown();
         }
+    } else if (p == "HTML" && k == Kind::RichText) {
+        c.richValue = v;
+        static_cast<QTextEdit*>(w)->setHtml(core::toQString(v.toString()));
     } else if (p == "CARETPOS") {
         if (auto* e = dynamic_cast<QLineEdit*>(w)) {
             e->setCursorPosition(v.toInt());
@@ -1000,9 +1064,11 @@ void setCell(const std::string& window, const std::string& grid, int row, int co
         return;
     }
     if (QTableWidgetItem* it = t->item(row - 1, col - 1)) {
-        it->setText(core::toQString(text));
+        const GridColumn* gc =
+            col <= static_cast<int>(c->def.gridColumns.size()) ? &c->def.gridColumns[col - 1] : nullptr;
+        setGridCell(it, gc, text);
     } else {
-        t->setItem(row - 1, col - 1, new QTableWidgetItem(core::toQString(text)));
+        t->setItem(row - 1, col - 1, gridItem(*c, col - 1, text));
     }
 }
 
@@ -1012,7 +1078,11 @@ std::string getCell(const std::string& window, const std::string& grid, int row,
     if (!t || !t->item(row - 1, col - 1)) {
         return {};
     }
-    return core::fromQString(t->item(row - 1, col - 1)->text());
+    const QTableWidgetItem* it = t->item(row - 1, col - 1);
+    if (it->data(Qt::UserRole + 1).isValid()) {
+        return core::fromQString(it->data(Qt::UserRole + 1).toString()); // a picture column: its number
+    }
+    return core::fromQString(it->text());
 }
 
 void setGridRows(const std::string& window, const std::string& grid, const std::vector<Value::Strings>& rows) {
@@ -1031,11 +1101,7 @@ void addGridRow(const std::string& window, const std::string& grid, const Value:
     const int r = t->rowCount();
     t->insertRow(r);
     for (int col = 0; col < t->columnCount(); ++col) {
-        auto* it = new QTableWidgetItem(col < static_cast<int>(row.size()) ? core::toQString(row[col]) : QString());
-        if (col < static_cast<int>(c->def.gridColumns.size())) {
-            it->setTextAlignment(qalign(c->def.gridColumns[col].align, true));
-        }
-        t->setItem(r, col, it);
+        t->setItem(r, col, gridItem(*c, col, col < static_cast<int>(row.size()) ? row[col] : std::string()));
     }
     paintGridRow(*c, t, r, r + 1);
 }
@@ -1050,6 +1116,12 @@ void hideHeader(const std::string& window, const std::string& control) {
     ControlRec* c = needControl(window, control);
     if (QTableWidget* t = c ? table(*c) : nullptr) {
         t->horizontalHeader()->hide();
+    }
+}
+
+void refreshRecord(const std::string& window, const std::string& browse, int recno) {
+    if (ControlRec* c = needControl(window, browse)) {
+        repaintBrowseRecord(*c, recno);
     }
 }
 

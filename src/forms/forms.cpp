@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -86,11 +88,49 @@ ControlRec* needControl(const std::string& window, const std::string& control) {
     return c;
 }
 
+namespace {
+// Events that come from the user's own input (as opposed to timer ticks and value changes).
+bool isUserEvent(Event e) {
+    switch (e) {
+    case Event::Click:
+    case Event::MouseDown:
+    case Event::Action:
+    case Event::DblClick:
+    case Event::Enter:
+    case Event::Key:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void ControlRec::fire(Event e) const {
     auto it = def.handlers.find(e);
-    if (it != def.handlers.end() && it->second) {
-        Handler h = it->second; // the handler may release this control
+    if (it == def.handlers.end() || !it->second) {
+        return;
+    }
+    Handler h = it->second; // the handler may release this control
+    if (!isUserEvent(e)) {
         h();
+        return;
+    }
+    // A user's handler of a window is never re-entered by the next click, key or double click on the same
+    // window: a handler that waits (page view, pumped events) would otherwise run a second time inside the
+    // first. Input that arrives meanwhile is dropped, as on a disabled control. Modal windows opened by the
+    // handler have their own windows and handlers, and timers are not held up.
+    const std::string wn = window;
+    WindowRec* win = findWindow(wn);
+    if (!win) {
+        return;
+    }
+    if (win->inUserHandler) {
+        return;
+    }
+    win->inUserHandler = true;
+    h();
+    if (WindowRec* still = findWindow(wn)) {
+        still->inUserHandler = false;
     }
 }
 
@@ -571,9 +611,11 @@ void setCursor(const std::string& window, const std::string& control, Cursor c) 
     case Cursor::Arrow:
         w->setCursor(Qt::ArrowCursor);
         break;
-    case Cursor::Hand:
-        w->setCursor(Qt::PointingHandCursor);
+    case Cursor::Hand: {
+        const QPixmap hand(core::toQString(picturePath("HAND")));
+        w->setCursor(hand.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(hand, 6, 1));
         break;
+    }
     case Cursor::Cross:
         w->setCursor(Qt::CrossCursor);
         break;

@@ -29,6 +29,10 @@
 //
 // Misuse (a name defined twice, a name that is not defined) is reported through core::stopBox with the
 // control and window named, and the call does nothing.
+//
+// Handlers of the user's input (click, mouse-down, button action, double click, Enter, hot key) are never
+// re-entered within one window: while one runs, further input of that window is dropped. Timer ticks and
+// value changes are not held back.
 
 #include "core/colors.h"
 #include "forms/value.h"
@@ -105,6 +109,8 @@ struct GridColumn {
     std::string header;
     Dim width = 100;
     Align align = Align::Left;
+    // A picture column: the cell's text is a picture number (0, 1, ...) and the cell shows that picture.
+    std::vector<std::string> pictures{};
 };
 
 // A column of a table browse: header, width and the text of a record.
@@ -153,6 +159,7 @@ struct ControlDef {
     std::shared_ptr<RecordSource> source;
     RowColor rowFontColor, rowBackColor;
     bool headerHidden = false;
+    bool gridLines = true; // grid and table browse
     MaskType maskType = MaskType::String;
     std::string maskText;
     std::string progId;
@@ -205,6 +212,7 @@ struct ControlDef {
         return rowFontColor = std::move(fore), rowBackColor = std::move(back), *this;
     }
     ControlDef& noHeader(bool on = true) { return headerHidden = on, *this; }
+    ControlDef& noGridLines() { return gridLines = false, *this; }
     ControlDef& mask(MaskType t, std::string m) { return maskType = t, maskText = std::move(m), *this; }
     ControlDef& file(std::string f) { return fileName = std::move(f), *this; }
     ControlDef& in(std::string window) { return parent = std::move(window), *this; }
@@ -312,6 +320,7 @@ Rect clientRect(const std::string& window);
 void redraw(const std::string& window, const std::string& control = {});
 std::string activeWindow(); // name of the window that has the input focus, empty when none
 
+// The hand is the built-in picture "HAND" (its fingertip the hot spot), the others are the system's.
 enum class Cursor { Arrow, Hand, Cross };
 void setCursor(const std::string& window, const std::string& control, Cursor c);
 
@@ -322,13 +331,17 @@ void setStatusItem(const std::string& window, const std::string& bar, int item, 
 std::string statusItem(const std::string& window, const std::string& bar, int item);
 void setStatusItemLook(const std::string& window, const std::string& bar, int item, core::Rgb color, Align align);
 void hideHeader(const std::string& window, const std::string& control);
+// Redraws the row of one record in a table browse (its texts and its colours from the row handlers), for a
+// record whose content changed, without listing the table again.
+void refreshRecord(const std::string& window, const std::string& browse, int recno);
 // Rows of a grid: replace all, add one at the end, count.
 void setGridRows(const std::string& window, const std::string& grid, const std::vector<Value::Strings>& rows);
 void addGridRow(const std::string& window, const std::string& grid, const Value::Strings& row);
 int gridRowCount(const std::string& window, const std::string& grid);
 
 // Generic operations. Properties: Value, Enabled, Visible, Caption, FontColor, BackColor, Width,
-// Height, Row, Col, Picture, CaretPos, DisplayValue, Name, Items, ToolTip, Interval.
+// Height, Row, Col, Picture, CaretPos, DisplayValue, Name, Items, ToolTip, Interval; a rich-text box
+// also takes Html (its text as an HTML page).
 // Window properties: Title (or Caption), BackColor, Width, Height, Row, Col, Visible, Enabled.
 // Methods: Release, SetFocus, Center, Refresh, Show, Hide; media player: Open, Play, Stop, Close.
 void SETPROPERTY(const std::string& window, const std::string& control, const std::string& property, const Value& v);

@@ -42,7 +42,9 @@ QString jsString(const QString& s) {
     return QString::fromUtf8(a.mid(1, a.size() - 2));
 }
 
-// Waits in a local event loop until done() or the time limit; true when done.
+// Waits in a local event loop until done() or the time limit; true when done. The loop does not deliver
+// the user's input meanwhile (it waits in the queue until the caller is back in its own loop), so that a
+// click cannot run a handler again inside the handler that is waiting here; timers keep ticking.
 template <typename Done> bool waitFor(Done done, int timeoutMs) {
     if (done()) {
         return true;
@@ -59,7 +61,7 @@ template <typename Done> bool waitFor(Done done, int timeoutMs) {
     });
     limit.start(timeoutMs);
     poll.start(10);
-    loop.exec();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     return done();
 }
 
@@ -79,6 +81,7 @@ PageView::PageView(QWidget* parent) : QWebEngineView(parent) {
 
 void PageView::navigate(const std::string& target) {
     readyState_ = 1;
+    gaveUp_ = false;
     if (target == "about:blank") {
         load(QUrl("about:blank"));
         return;
@@ -96,7 +99,15 @@ void PageView::navigate(const std::string& target) {
 }
 
 bool PageView::waitLoaded(int timeoutMs) {
-    return waitFor([this] { return readyState_ >= 4; }, timeoutMs);
+    if (readyState_ >= 4) {
+        return true;
+    }
+    if (gaveUp_) {
+        return false; // this page already had its time; the next navigation waits again
+    }
+    const bool loaded = waitFor([this] { return readyState_ >= 4; }, timeoutMs);
+    gaveUp_ = !loaded;
+    return loaded;
 }
 
 std::optional<std::string> PageView::evaluate(const std::string& script, int timeoutMs) {

@@ -1,7 +1,7 @@
 #pragma once
 // The page view: the embedded HTML view of the test window, with the few operations the player performs
-// on it. Every operation is synchronous for the caller: it lets pending window events run while the page
-// engine works and gives up after a time limit.
+// on it. Every operation is synchronous for the caller: it lets timers and the page engine run while it
+// waits (but not the user's input, which waits until the caller is done) and gives up after a time limit.
 //
 //     PageView* v = pageView("WinTest", "Browser");
 //     v->navigate("about: <p>Title</p>");
@@ -28,7 +28,9 @@ public:
     void navigate(const std::string& target);
     // 0 before any page, 1 while loading, 4 when loaded (3 is never reported on its own).
     int readyState() const { return readyState_; }
-    // Waits until the page has loaded or the time limit has passed; true when it has loaded.
+    // Waits until the page has loaded or the time limit has passed; true when it has loaded. A page that
+    // has once run out of time is not waited for again (every later call returns at once) until the next
+    // navigation, so that a page that never finishes does not hold up each operation after it.
     bool waitLoaded(int timeoutMs = 10000);
 
     // Replaces the inner HTML of the body; returns when the new body is in place.
@@ -45,6 +47,7 @@ public:
 
 private:
     int readyState_ = 0;
+    bool gaveUp_ = false; // the current page ran out of time in waitLoaded
 };
 
 } // namespace kv::forms

@@ -42,6 +42,7 @@ struct WindowRec {
     std::vector<std::unique_ptr<ControlRec>> controls;
     QEventLoop* loop = nullptr; // nested loop of an activated main or modal window
     bool blockCloseKey = false; // Alt+F4 swallowed by an empty hot key
+    bool inUserHandler = false; // a handler of a user's event of this window is running
 };
 
 struct Registry {
@@ -65,6 +66,7 @@ void setControlProperty(ControlRec& ctl, const std::string& property, const Valu
 Value controlProperty(ControlRec& ctl, const std::string& property);
 void controlMethod(ControlRec& ctl, const std::string& method);
 void refillBrowse(ControlRec& ctl);
+void repaintBrowseRecord(ControlRec& ctl, int recno);
 
 // Qt boundary.
 QColor qcolor(core::Rgb c);

@@ -13,6 +13,11 @@ void prepareWebEngine() {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
+    // Sound and video play through Qt's own FFmpeg back end: the GStreamer one depends on the system's
+    // plug-in set and crashes creating a player when its elements are missing.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }
 }
 
 void WRITEREGISTRYIE() {

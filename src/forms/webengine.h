@@ -4,7 +4,8 @@
 namespace kv::forms {
 
 // Call in main before the QApplication is created. The engine's sandbox cannot start for the root user,
-// so only then is it switched off; for every other user it stays on.
+// so only then is it switched off; for every other user it stays on. Also chooses Qt's FFmpeg media back
+// end for sound and video unless QT_MEDIA_BACKEND says otherwise.
 void prepareWebEngine();
 inline void prepareWebEngine(int /*argc*/, char** /*argv*/) {
     prepareWebEngine();

@@ -8,11 +8,11 @@
 
 namespace kv::player {
 
-bool startPlayer(const std::string& firstArg) {
+bool startPlayer(const std::string& firstArg, const std::string& program) {
     auto& g = core::state();
     g.PARTEST = core::upper(core::alltrim(firstArg));
     setHtmlFragments();
-    const LoadResult loaded = READTEST();
+    const LoadResult loaded = READTEST(program);
     if (loaded.ok) {
         return true;
     }

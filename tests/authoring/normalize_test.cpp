@@ -71,6 +71,19 @@ TEST(NormalizeDocument, RejectsDocumentsThatAreNotTests) {
     EXPECT_NE(normalizeDocument(page("<p>[a [b] c]</p>")).error.find("[a [b] c]"), std::string::npos);
 }
 
+TEST(NormalizeDocument, TheExcerptInAMessageCutsNoTag) {
+    // The excerpt for a "]" starts some way before it: here inside the span's opening tag.
+    const auto before = normalizeDocument(page("<p><span style=\"font-weight: normal\">ab]cd[</span></p>"));
+    EXPECT_EQ(before.error, "Скобка ] стоит раньше своей [ в тексте: ab]cd["_w);
+    // The excerpt is taken from a window of the HTML that can end inside a tag.
+    std::string spans;
+    for (int i = 0; i < 20; ++i) {
+        spans += "<span class=\"MsoNormal\">";
+    }
+    const auto open = normalizeDocument(page("<p>x[y" + spans + "</p><p>[z]]</p>"));
+    EXPECT_EQ(open.error, "Вложенные скобки [  ] в тексте: [y"_w);
+}
+
 TEST(NormalizeDocument, WorkedExample) {
     const std::string body = "<p>\r\n[HEADER]Sample test[HEADER]</p>\r\n"
                              "<p>[DESCR]Answer every question.[DESCR]</p>\r\n"

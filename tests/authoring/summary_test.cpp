@@ -65,6 +65,14 @@ TEST(Summary, WrongDocumentShowsItsMessagesAndNoWindow) {
     EXPECT_EQ(dialogs.messages,
               (std::vector<std::string>{"A\r\nЧисло вопросов Выбрать > Всего"_w, "Тест не оформлен"_w}));
 
+    // Both blocks are checked, each with its own message.
+    dialogs.messages.clear();
+    EXPECT_FALSE(PROJECTINFO("[HEADER]T[HEADER][SECTION]1:A:2:3:5[SECTION][RESULT]MARK:5=a[RESULT]", nullptr));
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<std::string>{"Отсутствует разделитель \"*\" в секции [SECTION]"_w,
+                                        "Тип расчет оценки секция [RESULT] - \"BALL\" либо \"PROC\""_w,
+                                        "Тест не оформлен"_w}));
+
     const auto cancel =
         PROJECTINFO("[HEADER]T[HEADER][SECTION]1:A:0:0:5*[SECTION]", [](const ProjectSummary&) { return false; });
     EXPECT_EQ(cancel, std::optional<bool>(false));

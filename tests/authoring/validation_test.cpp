@@ -161,6 +161,38 @@ TEST_F(Validation, MediaNamesAreWindows1251InFoldersOfAnyName) {
     EXPECT_EQ(kv::formats::STRFROMARH(g.CFILEZIP, "Звук 1.wav"_w), "data");
 }
 
+TEST_F(Validation, EmptyAnswersAndEntryTableSeparatorsInNamesAreLoggedOnTheQuestion) {
+    for (const char* name : {"signal.wav", "a#b.wav", "p^q.png"}) {
+        touch(root_ / "doc" / name);
+    }
+    const std::string doc = "[HEADER]T[HEADER][SECTION]1:A:4:0:5*[SECTION]"
+                            "[QUE]q1 [WAVE]signal.wav[WAVE][DETAIL]R, 0:1:1[DETAIL][QUE]" // no digit 1 to 9
+                            "[QUE]q2 [DETAIL]I\t:1:1[DETAIL][QUE]"                        // empty after trimming
+                            "[QUE]q3 [WAVE]a#b.wav[WAVE][DETAIL]SX:1:1[DETAIL][QUE]"
+                            "[QUE]q4 [PLAN]p^q.png[PLAN][DETAIL]SX:1:1[DETAIL][QUE]";
+    EXPECT_FALSE(CONTRTEST("", doc));
+    EXPECT_FALSE(fs::exists(core::state().CFILEZIP));
+    EXPECT_TRUE(dialogs_.messages.empty()); // no archive failure: the log says what is wrong
+    const std::string expected = "    Вопрос N 1\r\n Ошибка!  Тип R - Не соответствует ответу\r\n"
+                                 "    Вопрос N 2\r\n Ошибка!  Тип I - Не соответствует ответу\r\n"
+                                 "    Вопрос N 3\r\n Ошибка!  Недопустимый символ \"#\" в имени файла a#b.wav\r\n"
+                                 "    Вопрос N 4\r\n Ошибка!  Недопустимый символ \"^\" в имени файла p^q.png\r\n"
+                                 "--------------------------------------------------"_w;
+    const std::string text = log();
+    ASSERT_NE(text.find("    Вопрос N 1"_w), std::string::npos) << core::toUtf8(text);
+    EXPECT_EQ(core::toUtf8(text.substr(text.find("    Вопрос N 1"_w))), core::toUtf8(expected));
+}
+
+TEST(IndexLine, EveryFieldIsWrittenNonEmptyOrTheLineIsRefused) {
+    IndexLine line{1, {1, 0}, 1, {2.5, 2}, 'R', "312", "signal.wav", "", ""};
+    EXPECT_EQ(indexLine(line), "1|1|1|2.50 |R|312|signal.wav | | |");
+    line.type = kOptionChoice;
+    line.answer = "011";
+    EXPECT_EQ(indexLine(line), "1|1|1|2.50 | |011|signal.wav | | |");
+    line.answer.clear();
+    EXPECT_EQ(indexLine(line), std::nullopt);
+}
+
 TEST_F(Validation, DocumentLevelErrorsAreShownAndWriteNoLog) {
     const struct {
         std::string doc;

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,19 @@ TEST_F(CliTest, FoldersAndFilesOfAnyNameBuildAndRun) {
     const CliRun inspected = runCli({"inspect", exe.string()}, (bin / "kvarton-cli").string());
     EXPECT_EQ(inspected.status, 0) << inspected.out;
     EXPECT_TRUE(inspected.shows("Тест: Sample test")) << inspected.out;
+}
+
+TEST_F(CliTest, ExtractionCountsTheFilesWritten) {
+    // Two entries of one name give one file.
+    const std::string pkd = (work_ / "twice.pkd").string();
+    kv::formats::CREATEARHFILE(pkd,
+                               {kv::formats::memoryItem("a.wav", "1"), kv::formats::memoryItem("a.wav", "2"),
+                                kv::formats::memoryItem("b.png", "3")},
+                               false);
+    const CliRun run = runCli({"pkd-extract", "twice.pkd", "out"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(run.shows("Извлечено файлов: 2")) << run.out;
+    EXPECT_EQ(std::distance(fs::directory_iterator(work_ / "out"), fs::directory_iterator()), 2);
 }
 
 TEST_F(CliTest, CommandLineErrorsAndHelp) {

@@ -146,8 +146,8 @@ TEST(Resources, DamagedStoreReadsAsNone) {
 TEST(Resources, BuiltinResourcesOfTheRunningProgram) {
     RecordingDialogs dialogs;
     const auto help = GETRESTEXT("THLP", "TEXT");
-    EXPECT_EQ(help.substr(0, 5), "{\\rtf");
-    EXPECT_EQ(help.back(), '}') << "the text ends before the zero byte";
+    EXPECT_EQ(help.substr(0, 6), "<html>");
+    EXPECT_EQ(help.substr(help.size() - 7), "</html>") << "the text ends before the zero byte";
     EXPECT_NE(GETRESTEXT("TLOG", "TEXT").find("TABLEA"), std::string::npos);
     EXPECT_TRUE(dialogs.messages.empty());
 

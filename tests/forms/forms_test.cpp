@@ -159,10 +159,9 @@ TEST_F(Forms, DesignUnitsScaleByKwKhWithFixedValuesLeftAlone) {
 
 class FakeTable : public RecordSource {
 public:
-    std::vector<bool> deleted{false, true, false, false, true};
+    std::vector<int> order{1, 3, 4}; // records 2 and 5 deleted
     int current = 1;
-    int recordCount() const override { return static_cast<int>(deleted.size()); }
-    bool isDeleted(int recno) const override { return deleted[recno - 1]; }
+    std::vector<int> visibleRecords() const override { return order; }
     int currentRecord() const override { return current; }
     void setCurrentRecord(int recno) override { current = recno; }
 };
@@ -194,9 +193,41 @@ TEST_F(Forms, TableBrowseListsLiveRecordsAndMovesTheCurrentOne) {
     EXPECT_EQ(table->current, 4);
     EXPECT_EQ(getValue("brwQ", "WinT").toInt(), 4);
     EXPECT_EQ(changes, 1);
-    table->deleted[3] = true;
+    table->order = {3, 1};
     DOMETHOD("WinT", "brwQ", "Refresh");
-    EXPECT_EQ(t->rowCount(), 2);
+    ASSERT_EQ(t->rowCount(), 2);
+    EXPECT_EQ(t->item(0, 0)->text(), "3") << "listed in the table's order, not by record number";
+    EXPECT_EQ(t->item(1, 0)->text(), "1");
+}
+
+// One record's colour changes without listing the table again; the Enter key on the list is an event.
+TEST_F(Forms, TableBrowseRepaintsOneRecordAndTakesEnter) {
+    auto table = std::make_shared<FakeTable>();
+    kv::core::Rgb red{0, 0, 0};
+    int enters = 0;
+    WindowDef w{.name = "WinT", .width = 400, .height = 300};
+    w.controls = {browse("brwQ", 0, 0, 300, 200, table)
+                      .columns(std::vector<BrowseColumn>{{"N", 40, [](int r) { return std::to_string(r); }}})
+                      .rowColors(
+                          [&](int r) {
+                              return r == 4 ? red : kv::core::Rgb{0, 0, 0};
+                          },
+                          [](int) {
+                              return kv::core::Rgb{255, 255, 255};
+                          })
+                      .onEnter([&] { ++enters; })};
+    ASSERT_TRUE(defineWindow(w));
+    auto* t = qobject_cast<QTableWidget*>(widgetOf("WinT", "brwQ"));
+    QTableWidgetItem* before = t->item(2, 0);
+    red = {200, 0, 0};
+    refreshRecord("WinT", "brwQ", 4);
+    EXPECT_EQ(t->item(2, 0), before) << "the row is repainted, not rebuilt";
+    EXPECT_EQ(t->item(2, 0)->foreground().color(), QColor(200, 0, 0));
+    EXPECT_EQ(t->item(0, 0)->foreground().color(), QColor(0, 0, 0));
+    widgetOf("WinT")->show();
+    QTest::keyClick(t, Qt::Key_Return);
+    QTest::keyClick(t, Qt::Key_Enter);
+    EXPECT_EQ(enters, 2);
 }
 
 TEST_F(Forms, ControlValues) {

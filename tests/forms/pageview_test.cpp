@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QMouseEvent>
+
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +93,52 @@ TEST_F(Page, ClickHandlerOfThePageRuns) {
         }
     }
     EXPECT_TRUE(clicked);
+}
+
+// Two clicks posted to a button whose handler reads the page: the second click arrives while the first
+// handler waits for the page, and must not run the handler inside it.
+TEST_F(Page, AHandlerWaitingForThePageIsNotReentered) {
+    view->navigate("about: <p>body</p>");
+    ASSERT_TRUE(view->waitLoaded());
+    int depth = 0, deepest = 0, runs = 0;
+    std::vector<std::string> texts;
+    ASSERT_TRUE(defineControl("WinWeb", button("butRead", 0, 0, 80, 24).caption("Read").onAction([&] {
+        deepest = std::max(deepest, ++depth);
+        ++runs;
+        texts.push_back(view->bodyText());
+        pumpEvents(); // a long handler shows its changes at once, which also lets input through
+        --depth;
+    })));
+    QWidget* b = widgetOf("WinWeb", "butRead");
+    b->show();
+    const QPointF at(10, 10);
+    for (int i = 0; i < 2; ++i) {
+        QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton,
+                                                       Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, at, b->mapToGlobal(at),
+                                                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GE(runs, 1);
+    EXPECT_EQ(texts.front(), "body");
+}
+
+// A page that runs out of time is not waited for again by every later call; a new page is.
+TEST_F(Page, APageThatRanOutOfTimeIsNotWaitedForAgain) {
+    std::string big = "about: ";
+    for (int i = 0; i < 2000; ++i) {
+        big += "<p>line " + std::to_string(i) + "</p>";
+    }
+    view->navigate(big);
+    if (view->waitLoaded(1)) {
+        GTEST_SKIP() << "the page loaded within a millisecond";
+    }
+    EXPECT_FALSE(view->waitLoaded(60000));
+    EXPECT_LT(view->readyState(), 4) << "returned at once instead of waiting for the page";
+    view->navigate("about: <p>next</p>");
+    EXPECT_TRUE(view->waitLoaded());
+    EXPECT_EQ(view->bodyText(), "next");
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST(PlayerStart, ProgramInAFolderOfAnyNameStarts) {
     Started player(program, tmpdir, tmp.sub("run"));
     const std::string window = player.window();
     ASSERT_FALSE(window.empty()) << "no window appeared";
-    EXPECT_EQ(windowTitle(window), "Алгебра 1") << "the test's window, not a message that it has no test";
+    EXPECT_EQ(windowTitle(window), "Kvarton-QZ (Алгебра 1)") << "the test's window, not a message that it has no test";
     std::vector<std::string> names;
     for (const std::string& file : filesUnder(fs::path(tmpdir) / "kvts")) {
         names.push_back(fs::path(file).filename().string());
@@ -114,9 +114,9 @@ TEST(PlayerStart, TwoCyrillicProgramsRunAtOnce) {
     buildTestProgram(folder + "Урок", tmp.sub("work2"), {});
     const std::string runtime = tmp.sub("run");
     Started first(folder + "Тест", tmp.sub("tmp1"), runtime);
-    ASSERT_EQ(windowTitle(first.window()), "Тест");
+    ASSERT_EQ(windowTitle(first.window()), "Kvarton-QZ (Тест)");
     Started second(folder + "Урок", tmp.sub("tmp2"), runtime);
-    EXPECT_EQ(windowTitle(second.window()), "Урок") << "not \"Program Already Running\"";
+    EXPECT_EQ(windowTitle(second.window()), "Kvarton-QZ (Урок)") << "not \"Program Already Running\"";
     Started again(folder + "Тест", tmp.sub("tmp3"), runtime);
     EXPECT_EQ(windowTitle(again.window()), "Stop") << "the same program still runs once";
     for (Started* p : {&first, &second, &again}) {

@@ -20,6 +20,7 @@
 #include <iomanip>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <system_error>
 
 namespace kv::app::cli {
@@ -332,8 +333,17 @@ int pkdExtractCommand(const std::string& path, const std::string& folder) {
     if (code != "0") {
         say("Ошибка распаковки, код"_w + " " + code);
     }
-    const std::size_t written = entries.size() - 1 - report.skippedNames.size() - report.unwrittenNames.size();
-    say("Извлечено файлов:"_w + " " + std::to_string(written) + "\r\n" + core::pathText(target));
+    // Entries of one name go to one file: count the names that reached the folder.
+    std::set<std::string> written;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        written.insert(entries[i].name);
+    }
+    for (const auto* left : {&report.skippedNames, &report.unwrittenNames}) {
+        for (const auto& name : *left) {
+            written.erase(name);
+        }
+    }
+    say("Извлечено файлов:"_w + " " + std::to_string(written.size()) + "\r\n" + core::pathText(target));
     const bool whole = code == "0" && report.skippedNames.empty() && report.unwrittenNames.empty();
     return whole ? kDone : kFailed;
 }
