@@ -24,6 +24,9 @@ bool openAuthoringSettings() {
     }
     std::string error;
     auto table = formats::readDbf(path, &error);
+    if (table) {
+        table->pack(); // the settings are the first live record
+    }
     bool whole = table && table->recordCount() > 0;
     if (whole) {
         for (const auto& field : formats::settingsFields()) {
@@ -34,7 +37,8 @@ bool openAuthoringSettings() {
         }
     }
     if (!whole) {
-        core::MSGMY("Файл настроек повреждён:"_w + "\r\n" + path);
+        core::MSGMY("Файл настроек повреждён:"_w + "\r\n" + core::pathText(path) +
+                    (error.empty() ? "" : "\r\n" + error));
         return false;
     }
     core::state().SETT = std::move(*table);

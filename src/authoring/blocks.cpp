@@ -3,6 +3,7 @@
 #include "authoring/markup.h"
 #include "core/cp1251.h"
 #include "core/datetime.h"
+#include "core/number.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -53,6 +54,12 @@ SectionList parseSections(std::string_view content) {
         return list;
     }
     for (const auto& s : list.sections) {
+        // The player keeps section numbers in a two-digit field and refuses a test whose numbers it cannot hold.
+        if (!(s.number.value >= -9 && s.number.value <= 99)) {
+            list.error = s.name + "\r\n" + std::string("Номер раздела вне пределов от -9 до 99"_w);
+            list.sections.clear();
+            return list;
+        }
         if (s.select.value > s.count.value) {
             list.error = s.name + "\r\n" + std::string("Число вопросов Выбрать > Всего"_w);
             list.sections.clear();
@@ -149,6 +156,9 @@ Details parseDetails(std::string_view content) {
     d.section = readNumber(tokenPick(content, 3, ":"));
     if (d.answer.size() < 2) {
         d.problem = {std::string("Отсутствует информация об ответе"_w), false};
+    } else if (const double p = kv::core::roundHalfAway(d.points.value); !(p >= -99 && p <= 999)) {
+        // The player keeps the points in a three-digit field and refuses a test whose points it cannot hold.
+        d.problem = {std::string("Число баллов вне пределов от -99 до 999 в секции [DETAIL]"_w), false};
     }
     return d;
 }

@@ -48,6 +48,10 @@ std::size_t DbTable::appendBlank() {
     return records_.size() - 1;
 }
 
+void DbTable::pack() {
+    std::erase_if(records_, [](const Record& record) { return record.deleted; });
+}
+
 bool DbTable::isDeleted(std::size_t rec) const {
     return rec < records_.size() && records_[rec].deleted;
 }

@@ -2,7 +2,8 @@
 // A table of records in memory with the field list of a dBase table: name, type, width and decimals.
 // Character fields (C) keep their text cut to the field's width, numeric fields (N, F) a number, logical
 // fields (L) a flag; other types keep their raw text. Field names compare without regard to letter case.
-// Records carry a deleted mark; the table itself does not hide them (callers decide).
+// Records carry a deleted mark; the table itself does not hide them: a table read from a file is packed
+// (pack) before its records are used, so that deleted records are invisible to every later operation.
 
 #include <cstddef>
 #include <string>
@@ -36,6 +37,8 @@ public:
     // Appends a blank record (empty texts, zero numbers, false flags) and returns its index.
     std::size_t appendBlank();
     void clear() { records_.clear(); }
+    // Removes the records marked deleted, keeping the order of the others (dBase's PACK).
+    void pack();
 
     bool isDeleted(std::size_t rec) const;
     void setDeleted(std::size_t rec, bool deleted);

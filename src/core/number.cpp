@@ -43,7 +43,11 @@ Number readNumber(std::string_view text) {
         span.pop_back();
     }
     double value = 0;
-    std::from_chars(span.data(), span.data() + span.size(), value);
+    if (std::from_chars(span.data(), span.data() + span.size(), value).ec == std::errc::result_out_of_range) {
+        // Too large for a double: it reads as infinity, so that a range check refuses it; too small reads as 0.
+        const bool wholePart = span.find_first_of("123456789") < span.find('.');
+        value = wholePart ? HUGE_VAL : 0.0;
+    }
     n.value = text[start] == '-' ? -value : value;
     return n;
 }

@@ -2,7 +2,7 @@
 // The program's named global state: process-wide values created by start-up, by the authoring window and
 // by the player's start. It lives in this one struct; routines read and write it through state().
 // Texts are Windows-1251. Paths (FILESTARTFULL, FILESTART, PATHAPP, PATHTMP, PATHRESULT, CFILETEST, CFILEPROT,
-// CFILEZIP, projectFolder, programFile and the file items of AZIP) are the platform's own bytes (UTF-8 on
+// CFILEZIP, projectFolder, programFile, PATHDOC and the file items of AZIP) are the platform's own bytes (UTF-8 on
 // Linux, see core/fileio.h), never Windows-1251; they end without a separator unless noted.
 
 #include "core/colors.h"
@@ -12,6 +12,7 @@
 #include "core/section.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,18 @@ struct GlobalState {
     std::string HTMLTEST;                // description and questions of the checked document
     std::string programFile;             // program file the builder copies into a test; empty: the running program
 
+    // ---- the open question and its answer (player) ----
+    std::string TEXTQUE;                      // HTML of the question on show, variant and hint button included
+    std::string BUTHINT;                      // the hint button markup
+    std::string ABUTOT = std::string(9, '0'); // the nine answer tiles, "0" released or "1" pressed each
+    int NLOTV = 0;                            // options of the question on show
+    std::vector<std::string> AOTVZSEL;        // variant substitution: the answers, one per variant
+    std::vector<std::string> AOTVZVAL;        // variant substitution: the value groups, one per variant
+    int RNDZ = 1;                             // variant substitution: the variant drawn
+    std::string COTVSPIS;                     // list choice: shown position of the correct item, "" when none
+    std::array<int, 2> ARCZONA{10, 10};       // plan zone: the marker (row, column); (10, 10) is no marker
+    bool LALLQUE = false;                     // every question of the running test has an answer
+
     // ---- player ----
     DbTable SETT;        // the settings record: one record, loaded by TESTSETTING
     QuestionTable TEST;  // the question table, created by CREATEDBFTESTMEM
@@ -73,22 +86,16 @@ struct GlobalState {
     std::string CHTMLEND;
 
     // ---- player: the test run ----
-    std::string PATHDOC;                    // folder of the protocols, ends with the separator
-    bool LTEMA = false;                     // a test is running
-    bool LALLQUE = false;                   // every question has been answered
-    int NTMR1 = 0;                          // whole minutes elapsed on the test clock
-    int TIMETEST = 0;                       // time limit of the run in minutes
-    int KOLQUETEST = 0;                     // questions in the run
-    std::string TIME1, TIME2;               // clock time (hh:mm:ss) of the start and of the end
-    std::vector<SectionRecord> ASECTIONSEL; // the chosen sections, in package order
-    std::array<std::string, 9> ABUTOT{"0", "0", "0", "0", "0", "0", "0", "0", "0"}; // answer buttons, "1" pressed
+    std::string PATHDOC;                        // folder of the protocols, ends with the separator
+    std::filesystem::path playedProgram;        // the program file whose test is played
+    bool LTEMA = false;                         // a test is running
+    int NTMR1 = 0;                              // whole minutes elapsed on the test clock
+    int TIMETEST = 0;                           // time limit of the run in minutes
+    int KOLQUETEST = 0;                         // questions in the run
+    std::string TIME1, TIME2;                   // clock time (hh:mm:ss) of the start and of the end
+    std::vector<SectionRecord> ASECTIONSEL;     // the chosen sections, in package order
     std::array<int, 3> AKOLOTV{};               // unanswered, wrong and right questions
-    std::pair<int, int> ARCZONA{10, 10};        // marker on a plan picture; (10, 10) = none
     int ROWQUE = 1;                             // row marker handed to the plan and clip handlers
-    std::string TEXTQUE;                        // the HTML of the open question
-    std::string COTVSPIS;                       // right item of a list question
-    std::vector<std::string> AOTVZSEL;          // variants of a question with generated values
-    int RNDZ = 1;                               // the chosen variant
     std::string CPICTBUT0, CPICTBUT1;           // pictures of a released and a pressed answer button
     Rgb CLRFS{96, 96, 96};                      // background of the timer displays
     Rgb (*BFRCOLOR)(const Question&) = nullptr; // text colour of a question-list row, by Q_IND

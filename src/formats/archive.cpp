@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <limits>
+#include <unordered_map>
 
 namespace kv::formats {
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kItemNameField = 19; // characters 2 to 20 of an in-memory item
+constexpr std::string_view kCommentName = "CMNT";
 
 std::string codeText(int code) {
     return std::to_string(code);
@@ -66,6 +68,17 @@ const ArhEntry* findEntry(const std::vector<ArhEntry>& entries, std::string_view
         }
     }
     return nullptr;
+}
+
+// The entries that can be extracted as files, by name, built once per extraction: every record but the comment,
+// the first of several with one name.
+std::unordered_map<std::string_view, const ArhEntry*> fileIndex(const std::vector<ArhEntry>& entries) {
+    std::unordered_map<std::string_view, const ArhEntry*> index;
+    index.reserve(entries.size());
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        index.try_emplace(entries[i].name, &entries[i]);
+    }
+    return index;
 }
 
 // The stored bytes of an entry that READDESCRARH has checked to lie inside the file.
@@ -175,8 +188,8 @@ std::string CREATEARHFILE(std::string_view CFILEARH, const std::vector<std::stri
             item.name = *name;
             item.data = std::move(*content);
         }
-        // A name with "#" or "^" would break the descriptor.
-        if (item.name.empty() || item.name.find_first_of("#^") != std::string::npos) {
+        // A name with "#" or "^" would break the descriptor; "CMNT" names the comment.
+        if (item.name.empty() || item.name.find_first_of("#^") != std::string::npos || item.name == kCommentName) {
             failure = BZ_PARAM_ERROR;
             break;
         }
@@ -228,11 +241,13 @@ std::string FILEFROMARH(std::string_view CFILEARH, const std::optional<std::vect
             names.push_back(arh.entries[i].name);
         }
     }
+    const auto index = fileIndex(arh.entries);
     for (const auto& name : names) {
-        const ArhEntry* entry = findEntry(arh.entries, name);
-        if (entry == nullptr) {
-            continue;
+        const auto found = index.find(name);
+        if (found == index.end()) {
+            continue; // no such entry; the comment is never written as a file
         }
+        const ArhEntry* entry = found->second;
         if (!isSafeEntryName(entry->name)) {
             if (report != nullptr) {
                 report->skippedNames.push_back(entry->name);

@@ -70,7 +70,21 @@ BzResult bzDecompress(std::string_view data, std::size_t limit) {
     for (;;) {
         if (outPos == out.size()) {
             if (out.size() >= limit) {
-                rc = BZ_MEM_ERROR;
+                // The buffer is full: the stream is over the limit unless it ends exactly here.
+                char probe = 0;
+                strm.next_in = const_cast<char*>(data.data() + inPos);
+                strm.avail_in = static_cast<unsigned>(std::min(data.size() - inPos, kChunk));
+                strm.next_out = &probe;
+                strm.avail_out = 1;
+                rc = BZ2_bzDecompress(&strm);
+                if (rc == BZ_STREAM_END && strm.avail_out == 1) {
+                    rc = BZ_OK; // exactly limit bytes
+                } else if (strm.avail_out == 0) {
+                    rc = BZ_MEM_ERROR;
+                    result.overLimit = true;
+                } else if (rc == BZ_OK) {
+                    rc = BZ_UNEXPECTED_EOF; // input used up without more output
+                }
                 break;
             }
             out.resize(std::min(limit, out.size() * 2));

@@ -9,8 +9,9 @@
 namespace kv::formats {
 
 struct BzResult {
-    int code = 0;     // 0 on success, else a negative bzip2 result code
-    std::string data; // the output; empty on failure
+    int code = 0;           // 0 on success, else a negative bzip2 result code
+    std::string data;       // the output; empty on failure
+    bool overLimit = false; // decompression stopped because the output would exceed its limit
 };
 
 // Output larger than this is refused when decompressing, so that a hostile stream cannot exhaust memory.
@@ -19,8 +20,9 @@ inline constexpr std::size_t kBzDefaultLimit = std::size_t{1} << 30;
 // One bzip2 stream with block size setting 9.
 BzResult bzCompress(std::string_view data);
 
-// Decompresses one bzip2 stream. Output above limit fails with BZ_MEM_ERROR (-3); a stream that ends early
-// fails with BZ_UNEXPECTED_EOF (-7); bytes after the end of the stream are ignored.
+// Decompresses one bzip2 stream straight into the buffer that is returned (grown as needed, never beyond
+// limit). Output above limit fails with BZ_MEM_ERROR (-3) and overLimit set; a stream that ends early fails
+// with BZ_UNEXPECTED_EOF (-7); bytes after the end of the stream are ignored.
 BzResult bzDecompress(std::string_view data, std::size_t limit = kBzDefaultLimit);
 
 } // namespace kv::formats

@@ -1,5 +1,6 @@
 #include "formats/dbf.h"
 
+#include "core/cp1251.h"
 #include "core/fileio.h"
 #include "core/number.h"
 #include "core/text.h"
@@ -40,6 +41,72 @@ std::optional<core::DbTable> fail(std::string* error, std::string text) {
     return std::nullopt;
 }
 
+// Where the field descriptors lie: dBase III to 5 and FoxPro use 32-byte descriptors after the 32-byte header;
+// dBase 7 (level 7) uses 48-byte descriptors after a 68-byte header.
+struct Layout {
+    std::size_t first;      // offset of the first descriptor
+    std::size_t size;       // bytes per descriptor
+    std::size_t nameLength; // name field, zero-padded
+    std::size_t type;       // offsets inside a descriptor
+    std::size_t width;
+    std::size_t decimals;
+};
+constexpr Layout kStandardLayout{kHeaderSize, kDescriptorSize, 11, 11, 16, 17};
+constexpr Layout kLevel7Layout{68, 48, 32, 32, 33, 34};
+
+// The field list of a table. The widths must add up to the record size less the deleted mark, so that no field
+// is ever read from another field's bytes. A character field wider than 255 carries the high byte of its width
+// in the decimals byte (Clipper, FoxPro); that reading is taken only when it is the one that fits the record.
+std::optional<std::vector<core::DbField>> readFields(std::string_view bytes, std::size_t headerSize,
+                                                     std::size_t recordSize, const Layout& layout, std::string& why) {
+    std::vector<core::DbField> fields;
+    std::size_t narrow = 1; // record size with one-byte widths
+    std::size_t wide = 1;   // record size with the decimals byte as the high byte of character widths
+    std::size_t pos = layout.first;
+    while (pos < headerSize && byteAt(bytes, pos) != 0x0D) {
+        if (pos + layout.size > headerSize) {
+            why = "список полей обрывается"_w;
+            return std::nullopt;
+        }
+        const std::string_view raw = bytes.substr(pos, layout.nameLength);
+        core::DbField field;
+        field.name = std::string(raw.substr(0, std::min(raw.find('\0'), layout.nameLength - 1)));
+        field.type = static_cast<char>(core::upperChar(bytes[pos + layout.type]));
+        field.width = static_cast<int>(byteAt(bytes, pos + layout.width));
+        field.decimals = static_cast<int>(byteAt(bytes, pos + layout.decimals));
+        if (field.name.empty() || (field.width == 0 && (field.type != 'C' || field.decimals == 0))) {
+            why = "неверное описание поля"_w;
+            return std::nullopt;
+        }
+        narrow += static_cast<std::size_t>(field.width);
+        wide += static_cast<std::size_t>(field.width) + (field.type == 'C' ? 256u * field.decimals : 0u);
+        fields.push_back(std::move(field));
+        pos += layout.size;
+    }
+    if (pos >= headerSize || fields.empty()) {
+        why = "нет списка полей"_w;
+        return std::nullopt;
+    }
+    if (wide == recordSize && wide != narrow) {
+        for (auto& field : fields) {
+            if (field.type == 'C') {
+                field.width += 256 * field.decimals;
+                field.decimals = 0;
+            }
+        }
+    } else if (narrow != recordSize) {
+        why = "длина записи не совпадает с шириной полей"_w;
+        return std::nullopt;
+    }
+    for (const auto& field : fields) {
+        if (field.width == 0) {
+            why = "неверное описание поля"_w;
+            return std::nullopt;
+        }
+    }
+    return fields;
+}
+
 std::string encodeValue(const core::DbTable& table, std::size_t rec, const core::DbField& field) {
     const auto width = static_cast<std::size_t>(field.width);
     std::string text;
@@ -67,51 +134,46 @@ std::string encodeValue(const core::DbTable& table, std::size_t rec, const core:
 
 std::optional<core::DbTable> parseDbf(std::string_view bytes, std::string* error) {
     if (bytes.size() < kHeaderSize + 1) {
-        return fail(error, "file too short");
+        return fail(error, "файл слишком короткий"_w);
     }
-    const unsigned version = byteAt(bytes, 0) & 0x07;
-    if (version != 3) {
-        return fail(error, "not a dBase III table");
+    const unsigned version = byteAt(bytes, 0);
+    const unsigned level = version & 0x07;
+    const bool foxPro = version >= 0x30 && version <= 0x32;
+    if (level != 3 && level != 4 && level != 5 && !foxPro) {
+        return fail(error, "неизвестная версия таблицы"_w + " (" + std::to_string(version) + ")");
     }
     const std::uint32_t recordCount = le(bytes, 4, 4);
     const std::size_t headerSize = le(bytes, 8, 2);
     const std::size_t recordSize = le(bytes, 10, 2);
     if (headerSize < kHeaderSize + 1 || headerSize > bytes.size()) {
-        return fail(error, "bad header size");
+        return fail(error, "неверная длина заголовка"_w);
     }
 
+    // Level 4 is written by dBase IV tools with the usual layout and by dBase 7 with the wider one.
     std::vector<core::DbField> fields;
-    std::size_t pos = kHeaderSize;
-    std::size_t sum = 1;
-    while (pos < headerSize && byteAt(bytes, pos) != 0x0D) {
-        if (pos + kDescriptorSize > headerSize) {
-            return fail(error, "field list cut short");
+    std::string problem;
+    for (const Layout* layout : {&kStandardLayout, &kLevel7Layout}) {
+        if (layout == &kLevel7Layout && level != 4) {
+            break;
         }
-        const std::string_view raw = bytes.substr(pos, 11);
-        core::DbField field;
-        field.name = std::string(raw.substr(0, std::min(raw.find('\0'), std::size_t{10})));
-        field.type = static_cast<char>(core::upperChar(bytes[pos + 11]));
-        field.width = static_cast<int>(byteAt(bytes, pos + 16));
-        field.decimals = static_cast<int>(byteAt(bytes, pos + 17));
-        if (field.name.empty() || field.width == 0) {
-            return fail(error, "bad field descriptor");
+        std::string why;
+        if (auto found = readFields(bytes, headerSize, recordSize, *layout, why)) {
+            fields = std::move(*found);
+            break;
         }
-        sum += static_cast<std::size_t>(field.width);
-        fields.push_back(std::move(field));
-        pos += kDescriptorSize;
+        if (problem.empty()) {
+            problem = std::move(why);
+        }
     }
-    if (pos >= headerSize || fields.empty()) {
-        return fail(error, "no field list");
-    }
-    if (recordSize < sum) {
-        return fail(error, "record size smaller than its fields");
-    }
-    if (recordCount > 0 && (bytes.size() - headerSize) / recordSize < recordCount) {
-        return fail(error, "records cut short");
+    if (fields.empty()) {
+        return fail(error, problem);
     }
 
+    // A header may count more records than the file holds: the whole records present are read.
+    const std::size_t present = (bytes.size() - headerSize) / recordSize;
+    const std::size_t count = std::min<std::size_t>(recordCount, present);
     core::DbTable table(fields);
-    for (std::uint32_t r = 0; r < recordCount; ++r) {
+    for (std::size_t r = 0; r < count; ++r) {
         const std::string_view record = bytes.substr(headerSize + r * recordSize, recordSize);
         const std::size_t rec = table.appendBlank();
         table.setDeleted(rec, record[0] == '*');
@@ -139,7 +201,7 @@ std::optional<core::DbTable> parseDbf(std::string_view bytes, std::string* error
 std::optional<core::DbTable> readDbf(std::string_view path, std::string* error) {
     const auto bytes = core::readFile(path);
     if (!bytes) {
-        return fail(error, "cannot read the file");
+        return fail(error, "файл не читается"_w);
     }
     return parseDbf(*bytes, error);
 }
@@ -172,8 +234,9 @@ std::string serializeDbf(const core::DbTable& table, std::optional<DbfDate> date
         const std::string name = core::upper(field.name).substr(0, 10);
         std::copy(name.begin(), name.end(), out.begin() + static_cast<std::ptrdiff_t>(pos));
         out[pos + 11] = field.type;
-        out[pos + 16] = static_cast<char>(field.width);
-        out[pos + 17] = static_cast<char>(field.decimals);
+        out[pos + 16] = static_cast<char>(field.width & 0xFF);
+        // A character field wider than 255 keeps the high byte of its width in the decimals byte.
+        out[pos + 17] = static_cast<char>(field.type == 'C' ? (field.width >> 8) & 0xFF : field.decimals);
         pos += kDescriptorSize;
     }
     out[pos] = 0x0D;

@@ -185,7 +185,11 @@ std::optional<std::string> builtinResource(std::string_view name, std::string_vi
 
 namespace {
 
-Lookup lookup(std::string_view module, std::string_view name, std::string_view type) {
+// Looks a resource up in the store appended to the module file (the running program when module is empty).
+// withBuiltin adds the running program's compiled-in resources as a second source: only the program's own
+// texts are read that way, never a test's resources, so that a test program that lacks a resource of its
+// test does not pick up the authoring tool's template in its place.
+Lookup lookup(std::string_view module, std::string_view name, std::string_view type, bool withBuiltin) {
     const bool self = module.empty();
     const std::string path = self ? runningProgramPath() : std::string(module);
     Lookup result;
@@ -214,7 +218,7 @@ Lookup lookup(std::string_view module, std::string_view name, std::string_view t
             }
         }
     }
-    if (self) {
+    if (self && withBuiltin) {
         if (auto builtin = builtinResource(name, type)) {
             result.data = std::move(*builtin);
             return result;
@@ -390,7 +394,7 @@ std::string runningProgramPath() {
 }
 
 std::optional<std::string> findResource(std::string_view module, std::string_view name, std::string_view type) {
-    Lookup found = lookup(module, name, type);
+    Lookup found = lookup(module, name, type, false);
     if (found.code != 0) {
         return std::nullopt;
     }
@@ -412,7 +416,7 @@ std::optional<std::vector<ResourceInfo>> listResources(std::string_view path) {
 
 int RESTOFILE(std::string_view CMODULE, std::string_view CRESNAME, std::string_view CRESTYPE,
               std::string_view CDSTFILE) {
-    const Lookup found = lookup(CMODULE, CRESNAME, CRESTYPE);
+    const Lookup found = lookup(CMODULE, CRESNAME, CRESTYPE, false);
     if (found.code != 0) {
         return found.code;
     }
@@ -469,7 +473,7 @@ int STRINGTORES(std::string_view CEXEFILE, std::string_view CRESNAME, std::strin
 }
 
 std::string GETRESTEXT(std::string_view CRESNAME, std::string_view CRESTYPE) {
-    const Lookup found = lookup({}, CRESNAME, CRESTYPE);
+    const Lookup found = lookup({}, CRESNAME, CRESTYPE, true);
     if (found.code != 0) {
         core::stopBox(found.code == 3 ? "LoadResource" : "FindResource", "Error!");
         return {};

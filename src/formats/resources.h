@@ -1,8 +1,9 @@
 #pragma once
 // Resources of program files. A test program is the program file with a resource store appended to it
 // (layout in resources.cpp); the program's own built-in resources are compiled in with the Qt resource
-// system under ":/kvres/<TYPE>/<NAME>". Lookups in the running program try the appended store first and
-// the built-in resources second. Result codes are those of each routine's failing step (0 = success).
+// system under ":/kvres/<TYPE>/<NAME>". A test's resources (archive, settings, protocol template) are read
+// from the appended store only; GETRESTEXT, which reads the program's own texts, tries the appended store
+// first and the built-in resources second. Result codes are those of each routine's failing step (0 = success).
 
 #include <cstdint>
 #include <optional>
@@ -21,9 +22,9 @@ std::optional<std::string> builtinResource(std::string_view name, std::string_vi
 // Path of the running program's own file.
 std::string runningProgramPath();
 
-// The bytes of a resource: from the store appended to the module file (the running program when module is
-// empty), then, for the running program only, from the built-in resources. Names and types compare without
-// regard to the case of Latin letters. Empty optional when there is no such resource.
+// The bytes of a resource from the store appended to the module file (the running program when module is
+// empty); built-in resources are not consulted. Names and types compare without regard to the case of Latin
+// letters. Empty optional when there is no such resource.
 std::optional<std::string> findResource(std::string_view module, std::string_view name, std::string_view type);
 
 // One resource of a program file's appended store.
@@ -38,7 +39,8 @@ struct ResourceInfo {
 // optional when the file cannot be read.
 std::optional<std::vector<ResourceInfo>> listResources(std::string_view path);
 
-// Writes resource (CRESNAME, CRESTYPE) of CMODULE (empty: the running program) to CDSTFILE.
+// Writes resource (CRESNAME, CRESTYPE) of CMODULE (empty: the running program) to CDSTFILE. Only the store
+// appended to the module is read: a resource compiled into the program counts as missing (2).
 // 1 module cannot be loaded, 2 no such resource, 3 cannot be loaded, 4 size 0, 5 cannot be locked,
 // 6 CDSTFILE cannot be opened for writing, 7 writing fails.
 int RESTOFILE(std::string_view CMODULE, std::string_view CRESNAME, std::string_view CRESTYPE,

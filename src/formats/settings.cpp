@@ -114,16 +114,46 @@ void applySettingRules(core::DbTable& sett, std::string_view partest, const std:
     }
 }
 
+namespace {
+// The settings table as the messages name it: the resource it comes from.
+constexpr std::string_view kSettingsTableName = "TPTL.dbf";
+
+// The first numeric setting whose value is not a one-digit number (every value the system writes has one
+// digit); empty when all are. Such a value marks a damaged table rather than being turned into an integer.
+std::string fieldOutOfRange(const core::DbTable& sett) {
+    for (const core::DbField& field : settingsFields()) {
+        if (field.type != 'N' || sett.fieldIndex(field.name) < 0) {
+            continue;
+        }
+        const double value = sett.N(field.name);
+        if (!(value >= 0 && value < 10)) {
+            return field.name;
+        }
+    }
+    return {};
+}
+} // namespace
+
 bool TESTSETTING() {
     auto& st = core::state();
     core::CREATEDBFTESTMEM();
     st.SETT = core::DbTable();
 
     const std::string file = st.PATHTMP + "tptl.dbf";
-    auto table = readDbf(file);
+    std::string error;
+    auto table = readDbf(file, &error);
     core::removeFile(file);
+    if (table) {
+        table->pack(); // the settings are the first live record
+        if (table->recordCount() == 0) {
+            error = "в таблице нет записи"_w;
+        } else if (const std::string field = fieldOutOfRange(*table); !field.empty()) {
+            error = "число вне допустимых пределов в поле "_w + field;
+            table.reset();
+        }
+    }
     if (!table || table->recordCount() == 0) {
-        core::MSGMY("Файл настроек теста повреждён"_w);
+        core::MSGMY("Файл настроек теста повреждён"_w + "\r\n" + std::string(kSettingsTableName) + ": " + error);
         return false;
     }
     st.SETT = std::move(*table);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace kv::player {
 
@@ -32,17 +33,49 @@ LoadResult failed(std::string message) {
     return r;
 }
 
-// One payload entry read back: unmasked and decompressed. code is the bzip2 result (0 on success).
+// One payload entry read back: unmasked and decompressed, at most limit bytes. code is the bzip2 result (0 on
+// success).
 formats::BzResult readPayloadEntry(std::string_view archive, std::string_view entry,
-                                   std::pair<std::string_view, std::string_view> markers) {
+                                   std::pair<std::string_view, std::string_view> markers, std::size_t limit) {
     const std::string raw = formats::STRFROMARH(archive, entry);
-    return formats::bzDecompress(formats::UNMASKBINDATA(raw, markers.first, markers.second));
+    return formats::bzDecompress(formats::UNMASKBINDATA(raw, markers.first, markers.second), limit);
+}
+
+// The message for a payload entry that cannot be unpacked: what (the entry as the message names it), and
+// either its size limit in MB or the bzip2 code.
+std::string unpackFailure(const formats::BzResult& result, std::string_view what, std::size_t limit) {
+    if (result.overLimit) {
+        return failureText("Данные теста повреждены: "_w + std::string(what) + " больше "_w +
+                           std::to_string(limit >> 20) + " МБ."_w);
+    }
+    return failureText("Данные теста повреждены: не удаётся распаковать "_w + std::string(what) + " (код "_w +
+                       std::to_string(result.code) + ").");
 }
 
 // The loader's own scratch files are never overwritten by an archive entry of the same name: an entry called
 // "Kvarton.pkd" would be written over the archive while it is being read.
 bool isReservedName(std::string_view name) {
     return name == kArchiveFile || name == kSettingsFile;
+}
+
+// The whole part of a number read from the question index when the question table's field of that name holds
+// it (as many digits as the field is wide, one of them taken by a minus sign); nothing when it does not, which
+// marks a damaged file.
+std::optional<int> fieldNumber(double value, std::string_view fieldName) {
+    int width = 0;
+    for (const core::DbField& f : core::QuestionTable::structure()) {
+        if (f.name == fieldName) {
+            width = f.width;
+        }
+    }
+    double top = 1;
+    for (int i = 0; i < width; ++i) {
+        top *= 10;
+    }
+    if (!(value <= top - 1 && value >= -(top / 10 - 1))) {
+        return std::nullopt; // out of range, or not a number
+    }
+    return static_cast<int>(value);
 }
 
 // Everything after the resources are in place: archive, settings, question table, content, start page.
@@ -57,24 +90,24 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
     }
 
     // Steps 4 and 5: the two payload entries.
-    const formats::BzResult index = readPayloadEntry(archive, kIndexEntry, kIndexMarkers);
+    const formats::BzResult index = readPayloadEntry(archive, kIndexEntry, kIndexMarkers, kIndexLimit);
     if (index.code != 0) {
-        return failed(
-            failureText(std::string("Данные теста повреждены: не удаётся распаковать список вопросов (код "_w) +
-                        std::to_string(index.code) + ")."));
+        return failed(unpackFailure(index, "список вопросов"_w, kIndexLimit));
     }
-    const formats::BzResult content = readPayloadEntry(archive, kContentEntry, kContentMarkers);
+    if (!index.data.empty() && authoring::countOf(index.data, "\r\n") >= kMaxQuestionLines) {
+        return failed(failureText("Данные теста повреждены: в списке вопросов больше "_w +
+                                  std::to_string(kMaxQuestionLines) + " строк."_w));
+    }
+    formats::BzResult content = readPayloadEntry(archive, kContentEntry, kContentMarkers, kContentLimit);
     if (content.code != 0) {
-        return failed(
-            failureText(std::string("Данные теста повреждены: не удаётся распаковать содержание теста (код "_w) +
-                        std::to_string(content.code) + ")."));
+        return failed(unpackFailure(content, "содержание теста"_w, kContentLimit));
     }
 
     // Step 6: every other entry into PATHTMP under its own name.
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     for (std::string& name : entries) {
-        if (name != kIndexEntry && name != kContentEntry && !isReservedName(name) &&
-            std::find(names.begin(), names.end(), name) == names.end()) {
+        if (name != kIndexEntry && name != kContentEntry && !isReservedName(name) && seen.insert(name).second) {
             names.push_back(std::move(name));
         }
     }
@@ -83,9 +116,10 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
     if (removeArchive) {
         core::removeFile(archive);
     }
+    const std::unordered_set<std::string> skipped(report.skippedNames.begin(), report.skippedNames.end());
     LoadResult result;
     for (const std::string& name : names) {
-        if (std::find(report.skippedNames.begin(), report.skippedNames.end(), name) != report.skippedNames.end()) {
+        if (skipped.contains(name)) {
             continue; // not a plain file name: never written
         }
         if (!core::fileExists(g.PATHTMP + core::platformName(name))) {
@@ -107,13 +141,24 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
     // Steps 8 and 9: the question table.
     const std::vector<std::string> lines = splitQuestionLines(index.data);
     g.KOLQUEALL = static_cast<int>(lines.size());
-    for (const std::string& line : lines) {
-        g.TEST.append(parseQuestionLine(line));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto question = parseQuestionLine(lines[i]);
+        if (!question) {
+            return failed(failureText(
+                std::string("Данные теста повреждены: число вне допустимых пределов в списке вопросов, строка "_w) +
+                std::to_string(i + 1) + "."));
+        }
+        g.TEST.append(std::move(*question));
     }
 
     // Steps 10 and 11: the content and the grades.
-    Content parts = splitContent(content.data);
+    Content parts = splitContent(std::move(content.data));
+    if (authoring::countOf(parts.gradeList, ":") > kMaxGrades) {
+        return failed(failureText("Данные теста повреждены: в списке оценок больше "_w + std::to_string(kMaxGrades) +
+                                  " оценок."_w));
+    }
     g.CZAGHTML = g.CHTMLHEAD + parts.styleBlock + g.CHTMLBODY;
+    std::string().swap(parts.styleBlock);
     g.TEXTTEST = std::move(parts.TEXTTEST);
     Grades grades = parseGrades(parts.gradeList);
     g.CPROCBALL = std::move(grades.CPROCBALL);
@@ -122,7 +167,11 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
     g.CSECTION = comment.CSECTION;
 
     // Step 12: the start page.
-    if (!core::writeFile(g.PATHTMP + std::string(kStartPage), g.CZAGHTML + parts.description + g.CHTMLEND)) {
+    std::string page;
+    page.reserve(g.CZAGHTML.size() + parts.description.size() + g.CHTMLEND.size());
+    page.append(g.CZAGHTML).append(parts.description).append(g.CHTMLEND);
+    std::string().swap(parts.description);
+    if (!core::writeFile(g.PATHTMP + std::string(kStartPage), page)) {
         return failed(failureText("Не удаётся записать файл теста sh.html во временную папку."_w));
     }
     result.ok = true;
@@ -155,14 +204,21 @@ std::vector<std::string> splitQuestionLines(std::string_view index) {
     return lines;
 }
 
-core::Question parseQuestionLine(std::string_view line) {
+std::optional<core::Question> parseQuestionLine(std::string_view line) {
     auto field = [&](int n) { return core::tokenPick(line, n, "|"); };
     auto text = [&](int n) { return std::string(core::rtrim(field(n))); };
+    const auto num = fieldNumber(core::val(field(1)), "Q_NUM");
+    const auto sect = fieldNumber(core::val(field(2)), "Q_SECT");
+    const auto numSect = fieldNumber(core::val(field(3)), "Q_NUMSECT");
+    const auto ball = fieldNumber(core::roundHalfAway(core::val(field(4))), "Q_BALL");
+    if (!num || !sect || !numSect || !ball) {
+        return std::nullopt;
+    }
     core::Question q;
-    q.Q_NUM = static_cast<int>(core::val(field(1)));
-    q.Q_SECT = static_cast<int>(core::val(field(2)));
-    q.Q_NUMSECT = static_cast<int>(core::val(field(3)));
-    q.Q_BALL = static_cast<int>(core::roundHalfAway(core::val(field(4))));
+    q.Q_NUM = *num;
+    q.Q_SECT = *sect;
+    q.Q_NUMSECT = *numSect;
+    q.Q_BALL = *ball;
     q.A_TYPE = field(5).substr(0, 1);
     q.A_TRUE = text(6);
     q.F_WAVE = text(7);
@@ -183,16 +239,17 @@ Grades parseGrades(std::string_view gradeList) {
     return out;
 }
 
-Content splitContent(std::string_view content) {
+Content splitContent(std::string content) {
     static constexpr std::string_view kDescr = "[DESCR]";
     Content out;
-    out.gradeList = authoring::EXTRTAGHTML("[RESULT]", content, authoring::kCleaned);
-    out.gradeList = std::string(core::alltrim(out.gradeList));
-    out.styleBlock = core::before(content, kDescr);
-    out.description = std::string(core::alltrim(authoring::EXTRTAGHTML(kDescr, content, authoring::kRaw)));
-    const auto at = content.find(kDescr);
+    const std::string_view view = content;
+    out.gradeList = authoring::EXTRTAGHTML("[RESULT]", view, authoring::kCleaned); // trimmed by the extraction
+    out.styleBlock = core::before(view, kDescr);
+    out.description = authoring::EXTRTAGHTML(kDescr, view, authoring::kRaw); // trimmed by the extraction
+    const auto at = view.find(kDescr);
     const std::size_t from = at == std::string_view::npos ? 1 : at + 2;
-    out.TEXTTEST = std::string(content.substr(std::min(from, content.size())));
+    content.erase(0, std::min(from, content.size()));
+    out.TEXTTEST = std::move(content);
     return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/questiontable.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,15 @@ inline constexpr std::string_view kContentEntry = "testc";
 inline constexpr std::pair<std::string_view, std::string_view> kIndexMarkers{"%DATA", "%RND0"};
 inline constexpr std::pair<std::string_view, std::string_view> kContentMarkers{"%QUE0", "%TEST"};
 
+// Limits no real test approaches (a 1,000-question test has an index of about 3 MB): a payload entry that
+// decompresses to more, an index with more lines than the question table can number (Q_NUM has four digits)
+// or a grade list with more grades is a damaged file. They keep a small crafted entry from taking the memory
+// of the machine.
+inline constexpr std::size_t kIndexLimit = std::size_t{64} << 20;
+inline constexpr std::size_t kContentLimit = std::size_t{512} << 20;
+inline constexpr std::size_t kMaxQuestionLines = 9999;
+inline constexpr std::size_t kMaxGrades = 999;
+
 // The archive comment: the test name is the header part up to its first ":", the section list the part after
 // "!!" (the comment's fields at "!", empty ones skipped).
 struct ArchiveComment {
@@ -42,8 +52,9 @@ std::vector<std::string> splitQuestionLines(std::string_view index);
 
 // One question record from an index line: the fields at "|" (empty ones skipped) give Q_NUM, Q_SECT,
 // Q_NUMSECT, Q_BALL (rounded half away from zero), A_TYPE (first character), A_TRUE, F_WAVE and F_PLAN.
-// Trailing blanks of the text fields are dropped, as a table field drops them.
-core::Question parseQuestionLine(std::string_view line);
+// Trailing blanks of the text fields are dropped, as a table field drops them. A number that its table field
+// cannot hold (more digits than the field's width) gives no record: the index is damaged.
+std::optional<core::Question> parseQuestionLine(std::string_view line);
 
 // The grade list "BALL:90=Отлично:70=Хорошо:0=Плохо": the scoring basis and (threshold, text) pairs.
 struct Grades {
@@ -52,14 +63,15 @@ struct Grades {
 };
 Grades parseGrades(std::string_view gradeList);
 
-// The pieces of the test content.
+// The pieces of the test content. TEXTTEST is the content's own buffer with the part before it removed, so
+// that the largest piece is never copied.
 struct Content {
     std::string styleBlock;  // everything before the first "[DESCR]"
     std::string description; // the first [DESCR] block, HTML kept, trimmed
     std::string gradeList;   // the first [RESULT] block as plain text
     std::string TEXTTEST;    // the content from the first "[DESCR]" on, less that tag's first two characters
 };
-Content splitContent(std::string_view content);
+Content splitContent(std::string content);
 
 // The HTML of question q_num: the text between the first two "[QUE" q_num "]" markers of TEXTTEST.
 std::string questionHtml(std::string_view textTest, int qNum);

@@ -44,6 +44,8 @@ TEST(Sections, ErrorsAndScraps) {
         {"1:Basics:2:3:10*", "Basics\r\nЧисло вопросов Выбрать > Всего"_w, 0},
         {"1:\"a*b\":2:0:10*", "", 1}, // quotes protect the separator
         {"1:A:2:0:10*2:B:1:0:5*", "", 2},
+        {"99:A:2:0:10*", "", 1},
+        {"100:A:2:0:10*", "A\r\nНомер раздела вне пределов от -9 до 99"_w, 0}, // the player could not hold it
     };
     for (const auto& c : cases) {
         const auto list = parseSections(c.content);
@@ -109,6 +111,9 @@ TEST(Details, ThreeFields) {
         {"1:2:1", "Отсутствует информация об ответе"_w, false, "1", 2, 1}, // a one-character mask
         // An empty field is skipped and the next ones move up.
         {":2:1", "Отсутствует информация об ответе"_w, false, "2", 1, 0},
+        {"011:999.4:1", "", false, "011", 999.4, 1},
+        {"011:999.5:1", "Число баллов вне пределов от -99 до 999 в секции [DETAIL]"_w, false, "011", 999.5, 1},
+        {"011:-100:1", "Число баллов вне пределов от -99 до 999 в секции [DETAIL]"_w, false, "011", -100, 1},
     };
     for (const auto& c : cases) {
         const auto d = parseDetails(c.content);

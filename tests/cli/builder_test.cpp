@@ -235,6 +235,16 @@ TEST_F(BuilderTest, SettingsFileCreatedWhenMissingAndRefusedWhenDamaged) {
     EXPECT_EQ(read(dir_ / "TPTL.dbf"), formats::builtinResource("TPTL", "SETT").value());
     EXPECT_EQ(core::state().SETT.recordCount(), 1u);
 
+    // A deleted first record is invisible: the settings are the first live one.
+    core::DbTable twoRecords = formats::defaultSettingsTable();
+    twoRecords.setN(0, "STYLE_", 8);
+    twoRecords.setDeleted(0, true);
+    twoRecords.setN(twoRecords.appendBlank(), "STYLE_", 6);
+    write(dir_ / "TPTL.dbf", formats::serializeDbf(twoRecords));
+    ASSERT_TRUE(authoring::openAuthoringSettings());
+    EXPECT_EQ(core::state().SETT.recordCount(), 1u);
+    EXPECT_EQ(core::state().SETT.I("STYLE_"), 6);
+
     core::state().SETT.setN(0, "STYLE_", 4);
     const std::string noStyle =
         formats::serializeDbf(core::DbTable({{"Q_MIX", 'N', 1, 0}})); // a table, but not the settings

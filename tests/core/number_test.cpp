@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 using namespace kv::core;
 
 TEST(Number, ReadingRemembersDecimalPlaces) {
@@ -19,6 +22,13 @@ TEST(Number, ReadingRemembersDecimalPlaces) {
         EXPECT_DOUBLE_EQ(n.value, c.value) << c.text;
         EXPECT_EQ(n.decimals, c.decimals) << c.text;
     }
+}
+
+TEST(Number, BeyondTheRangeOfADouble) {
+    const std::string huge(400, '9');
+    EXPECT_EQ(readNumber(huge).value, HUGE_VAL);
+    EXPECT_EQ(readNumber("-" + huge + ".5").value, -HUGE_VAL);
+    EXPECT_EQ(readNumber("0." + std::string(400, '0') + "1").value, 0.0);
 }
 
 TEST(Number, Writing) {

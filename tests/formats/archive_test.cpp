@@ -87,6 +87,49 @@ TEST(Archive, LookupIsFirstExactName) {
     EXPECT_TRUE(LISTFILEARH(onlyComment).empty());
 }
 
+// The comment is never written as a file: a request for "CMNT" finds only an entry of that name in a foreign
+// archive, and nothing in one that has none.
+TEST(Archive, CommentIsNeverExtractedAsAFile) {
+    TempDir tmp;
+    std::filesystem::create_directory(tmp.path() / "out");
+    const auto out = tmp.dir() + "out/";
+    const auto plain = tmp.file("plain.pkd");
+    spit(plain, framed("CMNT#3^a#1^", "abcA"));
+    EXPECT_EQ(FILEFROMARH(plain, std::vector<std::string>{"CMNT", "a"}, false, out), "0");
+    EXPECT_FALSE(std::filesystem::exists(out + "CMNT"));
+    EXPECT_EQ(slurp(out + "a"), "A");
+
+    const auto foreign = tmp.file("foreign.pkd");
+    spit(foreign, framed("CMNT#3^CMNT#2^a#1^", "abczzA"));
+    EXPECT_EQ(FILEFROMARH(foreign, std::vector<std::string>{"CMNT"}, false, out), "0");
+    EXPECT_EQ(slurp(out + "CMNT"), "zz");
+    std::filesystem::remove(out + "CMNT");
+    EXPECT_EQ(FILEFROMARH(foreign, std::nullopt, false, out), "0");
+    EXPECT_EQ(slurp(out + "CMNT"), "zz");
+    EXPECT_EQ(FILEFROMARH(foreign), "abc");
+}
+
+// Many entries: every name is found through one index, the first entry of a name wins. (Loading 100,000
+// entries is measured by hand; it must take about as long as writing their files.)
+TEST(Archive, ManyEntriesExtractFirstOfEachName) {
+    TempDir tmp;
+    std::vector<std::string> items;
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i) {
+        items.push_back(item("e" + std::to_string(i % 1000), std::to_string(i)));
+        names.push_back("e" + std::to_string(1999 - i));
+    }
+    const auto path = tmp.file("many.pkd");
+    ASSERT_EQ(CREATEARHFILE(path, items), "0");
+    std::filesystem::create_directory(tmp.path() / "out");
+    const auto out = tmp.dir() + "out/";
+    EXPECT_EQ(FILEFROMARH(path, names, false, out), "0");
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(slurp(out + "e" + std::to_string(i)), std::to_string(i)) << i;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out + "e1000"));
+}
+
 TEST(Archive, FileItemsAndExtraction) {
     TempDir tmp;
     const auto media = randomBytes(5000, 7);
@@ -150,8 +193,14 @@ TEST(Archive, DecompressionFailureGivesTheCode) {
 TEST(Archive, UnwritableNamesAreRefused) {
     TempDir tmp;
     const auto path = tmp.file("n.pkd");
-    EXPECT_EQ(CREATEARHFILE(path, {item("a#b", "x")}), std::to_string(BZ_PARAM_ERROR));
-    EXPECT_EQ(slurp(path), "");
+    for (const std::string name : {"a#b", "a^b", "CMNT"}) {
+        spit(path, "old");
+        EXPECT_EQ(CREATEARHFILE(path, {item("ok", "1"), item(name, "x")}), std::to_string(BZ_PARAM_ERROR)) << name;
+        EXPECT_EQ(slurp(path), "") << name;
+    }
+    spit(tmp.file("CMNT"), "a file named like the comment");
+    EXPECT_EQ(CREATEARHFILE(path, {tmp.file("CMNT")}), std::to_string(BZ_PARAM_ERROR));
+    EXPECT_EQ(CREATEARHFILE(path, {item("cmnt", "x")}), "0") << "names are case-sensitive";
     EXPECT_EQ(CREATEARHFILE(path, {tmp.file("no-such-file")}), std::to_string(BZ_IO_ERROR));
 }
 
@@ -236,6 +285,13 @@ TEST(Bzip2, RoundTripAndLimits) {
     EXPECT_EQ(packed.data.substr(0, 4), "BZh9");
     EXPECT_EQ(bzDecompress(packed.data).data, data);
     EXPECT_EQ(bzDecompress(packed.data, 1000).code, BZ_MEM_ERROR);
+    EXPECT_TRUE(bzDecompress(packed.data, 1000).overLimit);
+    EXPECT_EQ(bzDecompress(packed.data, data.size()).data, data) << "exactly the limit fits";
+    const auto over = bzDecompress(packed.data, data.size() - 1);
+    EXPECT_EQ(over.code, BZ_MEM_ERROR);
+    EXPECT_TRUE(over.overLimit);
+    EXPECT_EQ(over.data, "");
+    EXPECT_FALSE(bzDecompress(packed.data.substr(0, packed.data.size() / 2), data.size()).overLimit);
     EXPECT_EQ(bzDecompress(packed.data.substr(0, packed.data.size() / 2)).code, BZ_UNEXPECTED_EOF);
     EXPECT_EQ(bzDecompress("").code, BZ_UNEXPECTED_EOF);
     const auto empty = bzCompress("");

@@ -155,11 +155,15 @@ TEST(Resources, BuiltinResourcesOfTheRunningProgram) {
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"stop:Error!:FindResource"});
 
     TempDir tmp;
-    EXPECT_EQ(RESTOFILE("", "TPTL", "SETT", tmp.file("tptl.dbf")), 0);
-    EXPECT_EQ(slurp(tmp.file("tptl.dbf")), serializeDbf(defaultSettingsTable(), kTemplateDate))
+    EXPECT_EQ(builtinResource("TPTL", "SETT"), serializeDbf(defaultSettingsTable(), kTemplateDate))
         << "regenerate resources/sett/TPTL.dbf with kv_make_tptl";
     ASSERT_TRUE(writeDefaultSettingsTemplate(tmp.file("TPTL.dbf")));
-    EXPECT_EQ(slurp(tmp.file("TPTL.dbf")), slurp(tmp.file("tptl.dbf")));
+    EXPECT_EQ(slurp(tmp.file("TPTL.dbf")), builtinResource("TPTL", "SETT"));
+
+    // The authoring tool's template is not a test's settings: a test's resources come from its own store only.
+    EXPECT_EQ(RESTOFILE("", "TPTL", "SETT", tmp.file("tptl.dbf")), 2);
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("tptl.dbf")));
+    EXPECT_EQ(findResource("", "TPTL", "SETT"), std::nullopt);
 }
 
 // A copy of this test program with a store appended still runs, and its own store wins over the built-in

@@ -180,6 +180,31 @@ TEST_F(TestSetting, OtherFieldWidthsAreAccepted) {
     EXPECT_EQ(st().ACLR, st().ACOLORSTEST[8]);
 }
 
+// Deleted records are invisible: the settings are the first live record, and a table whose records are all
+// deleted holds no settings.
+TEST_F(TestSetting, DeletedRecordsAreInvisible) {
+    DbTable t = stored(1);
+    t.setN(0, "STYLE_", 5);
+    t.setC(0, "TITLE_", "deleted");
+    t.setDeleted(0, true);
+    const auto live = t.appendBlank();
+    t.setN(live, "STYLE_", 3);
+    t.setC(live, "TITLE_", "live");
+    ASSERT_TRUE(writeDbf(tmp.file("tptl.dbf"), t));
+    ASSERT_TRUE(TESTSETTING());
+    EXPECT_EQ(st().SETT.recordCount(), 1u);
+    EXPECT_EQ(st().SETT.C("TITLE_"), "live");
+    EXPECT_EQ(st().ACLR, st().ACOLORSTEST[2]);
+
+    RecordingDialogs dialogs;
+    t.setDeleted(live, true);
+    ASSERT_TRUE(writeDbf(tmp.file("tptl.dbf"), t));
+    EXPECT_FALSE(TESTSETTING());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].rfind("MSGMY:" + std::string("Файл настроек теста повреждён"_w), 0), 0u);
+    EXPECT_EQ(st().SETT.recordCount(), 0u);
+}
+
 TEST_F(TestSetting, DamagedOrMissingFileGivesAMessage) {
     RecordingDialogs dialogs;
     EXPECT_FALSE(TESTSETTING());
@@ -189,4 +214,37 @@ TEST_F(TestSetting, DamagedOrMissingFileGivesAMessage) {
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].rfind("MSGMY:" + std::string("Файл настроек теста повреждён"_w), 0), 0u);
     EXPECT_EQ(st().SETT.recordCount(), 0u);
+
+    // A numeric setting beyond one digit is refused, not turned into an integer.
+    for (const auto& [field, width, value] :
+         {std::tuple{"STYLE_", 12, 99999999999.0}, std::tuple{"Q_REP", 2, -1.0}, std::tuple{"CMD_", 2, 10.0}}) {
+        std::vector<kv::core::DbField> fields = settingsFields();
+        for (auto& f : fields) {
+            if (f.name == field) {
+                f.width = width;
+            }
+        }
+        DbTable t(fields);
+        t.appendBlank();
+        t.setN(0, field, value);
+        ASSERT_TRUE(writeDbf(tmp.file("tptl.dbf"), t));
+        dialogs.messages.clear();
+        EXPECT_FALSE(TESTSETTING()) << field;
+        ASSERT_EQ(dialogs.messages.size(), 1u) << field;
+        EXPECT_NE(dialogs.messages[0].find("число вне допустимых пределов в поле "_w + std::string(field)),
+                  std::string::npos)
+            << kv::core::toUtf8(dialogs.messages[0]);
+        EXPECT_EQ(st().SETT.recordCount(), 0u) << field;
+    }
+
+    // A table whose field widths do not add up to its records is refused with the reason, naming the table.
+    auto shifted = bytes;
+    shifted[10] = static_cast<char>(shifted[10] + 1);
+    spit(tmp.file("tptl.dbf"), shifted);
+    dialogs.messages.clear();
+    EXPECT_FALSE(TESTSETTING());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find("TPTL.dbf: " + std::string("длина записи не совпадает с шириной полей"_w)),
+              std::string::npos)
+        << kv::core::toUtf8(dialogs.messages[0]);
 }

@@ -26,6 +26,20 @@ TEST(DbTable, TypedFieldsAndCaseInsensitiveLookup) {
     EXPECT_FALSE(t.L("MISSING"));
 }
 
+TEST(DbTable, PackDropsDeletedRecordsInOrder) {
+    DbTable t({{"N", 'N', 2, 0}});
+    for (int i = 0; i < 5; ++i) {
+        t.setN(t.appendBlank(), "N", i);
+        t.setDeleted(static_cast<std::size_t>(i), i % 2 == 0);
+    }
+    t.pack();
+    ASSERT_EQ(t.recordCount(), 2u);
+    EXPECT_EQ(t.I("N"), 1);
+    EXPECT_EQ(t.getN(1, "N"), 3);
+    EXPECT_FALSE(t.isDeleted(0));
+    EXPECT_FALSE(t.isDeleted(1));
+}
+
 TEST(QuestionTable, DeletedRecordsAreHiddenAndOrderFollowsNRnd) {
     kv::core::CREATEDBFTESTMEM();
     auto& t = kv::core::state().TEST;

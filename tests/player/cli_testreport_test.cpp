@@ -50,6 +50,14 @@ TEST(CliInspect, DescribesATestProgramOrExplainsWhyNot) {
     const auto [failure, failed] = run(std::string(KV_CLI) + " inspect '" + tmp.file("plain") + "' 2>&1");
     EXPECT_EQ(failed, 1);
     EXPECT_NE(failure.find("Программа plain не содержит теста."), std::string::npos) << failure;
+
+    // Without its settings table a program carries no test, as the player itself finds.
+    f.settings.reset();
+    const std::string noSettings = tmp.file("NoSettings");
+    playertest::buildProgram(f, noSettings, tmp.sub("work2"));
+    const auto [missing, missingStatus] = run(std::string(KV_CLI) + " inspect '" + noSettings + "' 2>&1");
+    EXPECT_EQ(missingStatus, 1);
+    EXPECT_NE(missing.find("Программа NoSettings не содержит теста."), std::string::npos) << missing;
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace kv::player {
 namespace {
 
@@ -60,7 +62,7 @@ TEST(QuestionLinesTest, EveryCrLfEndsALine) {
 }
 
 TEST(QuestionLineTest, FieldsFillTheRecord) {
-    const core::Question q = parseQuestionLine("12|3|4|2 |S|Paris|snd.wav |plan.png |clip.mp4 |");
+    const core::Question q = parseQuestionLine("12|3|4|2 |S|Paris|snd.wav |plan.png |clip.mp4 |").value();
     EXPECT_EQ(q.Q_NUM, 12);
     EXPECT_EQ(q.Q_SECT, 3);
     EXPECT_EQ(q.Q_NUMSECT, 4);
@@ -72,7 +74,7 @@ TEST(QuestionLineTest, FieldsFillTheRecord) {
     EXPECT_EQ(q.F_CLIP, "");
     EXPECT_EQ(q.TYPE_OTVET, 0);
 
-    const core::Question choice = parseQuestionLine("1|1|1|2 | |011| | | |");
+    const core::Question choice = parseQuestionLine("1|1|1|2 | |011| | | |").value();
     EXPECT_EQ(choice.A_TYPE, " ");
     EXPECT_EQ(choice.A_TRUE, "011");
     EXPECT_EQ(choice.F_WAVE, "");
@@ -83,7 +85,28 @@ TEST(QuestionLineTest, PointsAreRoundedHalfAwayFromZero) {
     const std::pair<std::string, int> cases[] = {{"2.50 ", 3}, {"2.49 ", 2}, {"1.5 ", 2},
                                                  {"0.5 ", 1},  {"7 ", 7},    {"x ", 0}};
     for (const auto& [points, expected] : cases) {
-        EXPECT_EQ(parseQuestionLine("1|1|1|" + points + "|S|a| | | |").Q_BALL, expected) << points;
+        EXPECT_EQ(parseQuestionLine("1|1|1|" + points + "|S|a| | | |").value().Q_BALL, expected) << points;
+    }
+}
+
+// Each number must fit its table field (Q_NUM 4, Q_SECT 2, Q_NUMSECT 4, Q_BALL 3 places, a minus sign taking
+// one); anything larger marks a damaged index instead of overflowing an integer.
+TEST(QuestionLineTest, NumbersOutsideTheirFieldsAreRefused) {
+    const std::pair<std::string, bool> cases[] = {
+        {"9999|99|9999|999 ", true},
+        {"-999|-9|-999|-99 ", true},
+        {"1|1|1|999.5 ", false}, // rounds to 1000
+        {"99999999999|1e300|1|1 ", false},
+        {"10000|1|1|1 ", false},
+        {"1|100|1|1 ", false},
+        {"1|1|10000|1 ", false},
+        {"1|1|1|1000 ", false},
+        {"-1000|1|1|1 ", false},
+        {"1|1|1|-100 ", false},
+        {"1|1|1|" + std::string(400, '9') + " ", false},
+    };
+    for (const auto& [numbers, fits] : cases) {
+        EXPECT_EQ(parseQuestionLine(numbers + "|S|a| | | |").has_value(), fits) << numbers;
     }
 }
 
@@ -282,6 +305,13 @@ TEST_F(LoaderTest, FailuresLeaveNothingLoaded) {
          std::string("архив теста не читается"_w)},
         {"unreadable settings table", [](LoaderTest& t) { return t.loadProgram(sample(), "garbage"); },
          std::string("настроек"_w)},
+        {"number too large for an integer",
+         [](LoaderTest& t) {
+             Fixture f = sample();
+             f.index += "\r\n99999999999|1e300|1|1 |S|a| | | |";
+             return t.loadProgram(f);
+         },
+         std::string("число вне допустимых пределов в списке вопросов, строка 4"_w)},
     };
     for (const Case& c : cases) {
         core::CollectingDialogs dialogs;
@@ -300,6 +330,63 @@ TEST_F(LoaderTest, FailuresLeaveNothingLoaded) {
     }
 }
 
+// Sizes no real test approaches are refused as damaged files; up to them a test loads.
+TEST_F(LoaderTest, PayloadLimits) {
+    auto lines = [](std::size_t n) {
+        std::string index;
+        for (std::size_t k = 1; k <= n; ++k) {
+            index += (k > 1 ? "\r\n" : "") + std::to_string(k) + "|1|" + std::to_string(k) + "|1 |S|a| | | |";
+        }
+        return index;
+    };
+    auto grades = [](std::size_t n) {
+        std::string list = "BALL";
+        for (std::size_t k = 0; k < n; ++k) {
+            list += ":" + std::to_string(k) + "=g";
+        }
+        return list;
+    };
+    struct Case {
+        std::string label;
+        std::function<void(Fixture&)> change;
+        std::string messagePart; // empty: loads
+    };
+    const std::vector<Case> cases = {
+        {"9999 questions", [&](Fixture& f) { f.index = lines(9999); }, ""},
+        {"10000 index lines", [&](Fixture& f) { f.index = lines(9999) + "\r\n"; },
+         std::string("в списке вопросов больше 9999 строк"_w)},
+        {"index beyond 64 MB",
+         [](Fixture& f) {
+             // formats::bzCompress(std::string(kIndexLimit + 1, '1')), kept here because making it takes seconds.
+             const std::string bomb(
+                 "\x42\x5A\x68\x39\x31\x41\x59\x26\x53\x59\xED\x6E\xFA\x34\x01\x5F\x8E\x08\x00\xA0\x00"
+                 "\x00\x08\x20\x00\x30\x80\x4D\x46\x42\xA0\x25\xA9\x0A\x80\x97\x31\x41\x59\x26\x53\x59"
+                 "\xCD\x5D\xE5\x64\x00\xA2\x75\xC8\x00\xA0\x00\x20\x00\x00\x08\x20\x00\x20\xA5\x34\x19"
+                 "\x8E\x35\x45\x44\x26\xC5\x45\x44\x27\x8B\xB9\x22\x9C\x28\x48\x0B\xC0\x08\x86\x80",
+                 83);
+             f.rawIndexEntry = formats::MASKBINDATA(bomb, kIndexMarkers.first, kIndexMarkers.second);
+         },
+         std::string("список вопросов больше 64 МБ"_w)},
+        {"999 grades", [&](Fixture& f) { f.content = playertest::makeContent("", "d", {"q"}, grades(999)); }, ""},
+        {"1000 grades", [&](Fixture& f) { f.content = playertest::makeContent("", "d", {"q"}, grades(1000)); },
+         std::string("в списке оценок больше 999 оценок"_w)},
+    };
+    for (const Case& c : cases) {
+        Fixture f = sample();
+        f.media.clear();
+        c.change(f);
+        const LoadResult r = loadProgram(f);
+        if (c.messagePart.empty()) {
+            EXPECT_TRUE(r.ok) << c.label << ": " << core::toUtf8(r.message);
+        } else {
+            EXPECT_FALSE(r.ok) << c.label;
+            EXPECT_NE(r.message.find(c.messagePart), std::string::npos) << c.label << ": " << core::toUtf8(r.message);
+            EXPECT_EQ(core::state().TEST.recordCount(), 0u) << c.label;
+        }
+        emptyScratchFolder(core::state().PATHTMP);
+    }
+}
+
 TEST_F(LoaderTest, PlayerStartWithoutATestShowsWhyAndEmptiesTheScratchFolder) {
     // The test program itself carries no test.
     core::CollectingDialogs dialogs;
@@ -309,6 +396,41 @@ TEST_F(LoaderTest, PlayerStartWithoutATestShowsWhyAndEmptiesTheScratchFolder) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("Algebra"), std::string::npos);
     EXPECT_TRUE(folderListing(core::state().PATHTMP).empty());
+}
+
+// The running program is the test: a copy of this test program that carries the archive runs this same test
+// with KV_SELF_LOAD set to what it must find. Without its own settings table it carries no test, although the
+// program has a settings template compiled in.
+TEST_F(LoaderTest, RunningProgramReadsOnlyItsOwnResources) {
+    if (const char* expect = std::getenv("KV_SELF_LOAD")) {
+        core::CollectingDialogs dialogs;
+        core::DialogsScope scope(dialogs);
+        const LoadResult r = READTEST();
+        if (std::string_view(expect) == "ok") {
+            ASSERT_TRUE(r.ok) << core::toUtf8(r.message);
+            EXPECT_EQ(core::state().SETT.I("STYLE_"), 7);
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.message.find("не содержит теста"_w), std::string::npos) << core::toUtf8(r.message);
+            EXPECT_EQ(core::state().SETT.recordCount(), 0u);
+        }
+        return;
+    }
+    const std::string copy = tmp.file("player_copy");
+    std::filesystem::copy_file(formats::runningProgramPath(), copy);
+    playertest::buildArchive(sample(), tmp.file("merge"), tmp.sub("work"));
+    ASSERT_EQ(formats::FILETORES(copy, "TEST", "IMG", tmp.file("merge")), 0);
+    const auto run = [&](const char* expect) {
+        const std::string command = std::string("KV_SELF_LOAD=") + expect + " " + copy +
+                                    " --gtest_filter=LoaderTest.RunningProgramReadsOnlyItsOwnResources >/dev/null";
+        return std::system(command.c_str());
+    };
+    EXPECT_EQ(run("no-test"), 0) << "a program without its settings table carries no test";
+
+    core::DbTable sett = formats::defaultSettingsTable();
+    sett.setN(0, "STYLE_", 7);
+    ASSERT_EQ(formats::STRINGTORES(copy, "TPTL", "SETT", formats::serializeDbf(sett)), 0);
+    EXPECT_EQ(run("ok"), 0) << "with both resources it loads";
 }
 
 TEST_F(LoaderTest, ContainerFileLoadsWithoutSettings) {

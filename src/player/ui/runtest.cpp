@@ -29,7 +29,7 @@ void resetRunState() {
     g.LALLQUE = false;
     g.TIME1.clear();
     g.TIME2.clear();
-    g.ABUTOT.fill("0");
+    g.ABUTOT = std::string(9, '0');
     g.AKOLOTV = {0, 0, 0};
     g.ROWQUE = 1;
     g.KOLQUETEST = 0;
@@ -52,6 +52,8 @@ bool openPlayer(const PlayerOptions& options) {
     }
     WRITEREGISTRYIE();
     resetRunState();
+    g.playedProgram =
+        options.program.empty() ? std::filesystem::path(g.FILESTARTFULL) : std::filesystem::path(options.program);
     if (!startPlayer(options.firstArg, options.program)) {
         return false;
     }
