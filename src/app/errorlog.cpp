@@ -2,6 +2,7 @@
 
 #include "core/cp1251.h"
 #include "core/datetime.h"
+#include "core/fileio.h"
 #include "core/qtext.h"
 #include "core/state.h"
 
@@ -143,7 +144,7 @@ std::string formatErrorRecord(std::string_view errorText, std::string_view detai
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - kStart).count();
     std::string r = "<hr>\r\n<p><b>" + core::formatDate(core::today()) + " " + core::nowTime() + "</b><br>\r\n";
-    r += "Program: " + htmlEscape(core::state().FILESTARTFULL) + "<br>\r\n";
+    r += "Program: " + htmlEscape(core::pathText(core::state().FILESTARTFULL)) + "<br>\r\n";
     r += "Computer: " + htmlEscape(core::fromUtf8(hostName())) + "<br>\r\n";
     r += "User: " + htmlEscape(core::fromUtf8(userName())) + "<br>\r\n";
     r += "Time since start: " + std::to_string(elapsed) + " s<br>\r\n";
@@ -160,7 +161,7 @@ void writeErrorLog(std::string_view errorText, std::string_view details, std::st
         return;
     }
     const std::string path = logPath();
-    std::FILE* f = std::fopen(core::toUtf8(path).c_str(), "ab");
+    std::FILE* f = std::fopen(path.c_str(), "ab");
     if (f == nullptr) {
         return;
     }
@@ -178,11 +179,12 @@ void installErrorHandlers() {
     std::set_terminate(onTerminate);
     gSignalLogPath[0] = 0;
     if (core::state().errorLog) {
-        std::snprintf(gSignalLogPath, sizeof gSignalLogPath, "%s", core::toUtf8(logPath()).c_str());
-        const std::string head = "<hr>\r\n<p><b>" + core::formatDate(core::today()) + " " + core::nowTime() +
-                                 " (start)</b><br>\r\nProgram: " + htmlEscape(core::state().FILESTARTFULL) +
-                                 "<br>\r\nComputer: " + core::fromUtf8(hostName()) +
-                                 "<br>\r\nUser: " + core::fromUtf8(userName()) + "<br>\r\nError: ";
+        std::snprintf(gSignalLogPath, sizeof gSignalLogPath, "%s", logPath().c_str());
+        const std::string head =
+            "<hr>\r\n<p><b>" + core::formatDate(core::today()) + " " + core::nowTime() +
+            " (start)</b><br>\r\nProgram: " + htmlEscape(core::pathText(core::state().FILESTARTFULL)) +
+            "<br>\r\nComputer: " + core::fromUtf8(hostName()) + "<br>\r\nUser: " + core::fromUtf8(userName()) +
+            "<br>\r\nError: ";
         std::snprintf(gSignalRecordHead, sizeof gSignalRecordHead, "%s", head.c_str());
     }
     for (int sig : {SIGSEGV, SIGFPE, SIGILL, SIGBUS}) {

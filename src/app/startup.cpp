@@ -9,6 +9,7 @@
 #include "core/scratch.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "formats/resources.h"
 #include "forms/qtdialogs.h"
 #include "forms/webengine.h"
 
@@ -29,8 +30,6 @@
 
 namespace kv::app {
 
-namespace {} // namespace
-
 bool isAuthoringName(std::string_view fileStart) {
     const std::string_view suffix = core::exeSuffix();
     if (suffix.empty()) {
@@ -44,20 +43,11 @@ bool wantsErrorLog(std::string_view firstArg) {
 }
 
 std::string instanceLockName(std::string_view exePath) {
-    std::string name(exePath);
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    constexpr std::size_t kMax = 200; // well below the usual 255-byte limit of a file name
-    if (name.size() > kMax) {
-        const QByteArray hash =
-            QCryptographicHash::hash(QByteArray(exePath.data(), qsizetype(exePath.size())), QCryptographicHash::Sha1)
-                .toHex();
-        name = name.substr(0, 60) + "_" + hash.toStdString() + "_" + name.substr(name.size() - 60);
-    }
-    return name + ".lock";
+    // A hash of the path's own bytes: every path gets its own name of fixed length, whatever its characters.
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArray(exePath.data(), qsizetype(exePath.size())), QCryptographicHash::Sha256)
+            .toHex();
+    return "kvarton-" + hash.toStdString() + ".lock";
 }
 
 std::unique_ptr<QLockFile> acquireInstanceLock(std::string_view exePath) {
@@ -120,7 +110,7 @@ int MAIN(int argc, char** argv) {
     const std::string firstArg = argc > 1 ? core::fromUtf8(argv[1]) : std::string();
 
     // Single running instance per executable path.
-    g.FILESTARTFULL = core::fromQString(QCoreApplication::applicationFilePath());
+    g.FILESTARTFULL = formats::runningProgramPath();
     g.FILESTART = core::fileNameOf(g.FILESTARTFULL);
     const std::unique_ptr<QLockFile> lock = acquireInstanceLock(g.FILESTARTFULL);
     if (!lock) {
@@ -135,8 +125,9 @@ int MAIN(int argc, char** argv) {
     g.detailedErrors = false;
 
     // Global state and the scratch folder.
-    g.PATHAPP = core::fromQString(QDir::currentPath());
-    g.PATHTMP = core::createScratchFolder(core::fromQString(QDir::tempPath()));
+    std::error_code ec;
+    g.PATHAPP = core::fromFsPath(std::filesystem::current_path(ec));
+    g.PATHTMP = core::createScratchFolder(core::systemTempFolder());
     endOnTerminationSignals(&app);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         g.NSCRWIDTH = screen->geometry().width();

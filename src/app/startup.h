@@ -17,8 +17,8 @@ bool isAuthoringName(std::string_view fileStart);
 // True when the first argument switches the error log on (it holds "d" or "D").
 bool wantsErrorLog(std::string_view firstArg);
 
-// Name of the per-user lock file of one executable path: the path with every "/" replaced by "_"
-// (a hash stands in for the middle of a name too long for the file system).
+// Name of the per-user lock file of one executable path (its own bytes, core/fileio.h): "kvarton-", the hex
+// SHA-256 of the path's bytes, ".lock".
 std::string instanceLockName(std::string_view exePath);
 
 // Takes the single-instance lock of an executable path; null when another live process holds it.

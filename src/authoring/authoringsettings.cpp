@@ -38,7 +38,8 @@ bool openAuthoringSettings() {
         }
     }
     if (!whole) {
-        core::MSGMY("Файл настроек повреждён:"_w + "\r\n" + path + (error.empty() ? "" : "\r\n" + error));
+        core::MSGMY("Файл настроек повреждён:"_w + "\r\n" + core::pathText(path) +
+                    (error.empty() ? "" : "\r\n" + error));
         return false;
     }
     core::state().SETT = std::move(*table);

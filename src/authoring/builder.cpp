@@ -58,8 +58,8 @@ std::optional<std::string> settingsResource() {
 
 // "Не удалось создать файл теста: ..." with the reason, ending with "Тест не создан!".
 void reportNotWritten(const std::string& target, const std::string& program, const std::string& reason) {
-    core::MSGMY("Не удалось создать файл теста:"_w + "\r\n" + target + "\r\n" + "Программа:"_w + " " + program +
-                "\r\n" + "Причина:"_w + " " + reason + "\r\n" + "Тест не создан!"_w);
+    core::MSGMY("Не удалось создать файл теста:"_w + "\r\n" + core::pathText(target) + "\r\n" + "Программа:"_w + " " +
+                core::pathText(program) + "\r\n" + "Причина:"_w + " " + reason + "\r\n" + "Тест не создан!"_w);
 }
 
 } // namespace
@@ -83,7 +83,7 @@ bool CREATEEXE(std::string_view baseName, const BuildOptions& options) {
         core::removeFile(g.CFILEZIP);
         return false;
     }
-    if (!out.open(folder, core::toUtf8(baseName))) {
+    if (!out.open(folder, std::string(baseName))) {
         reportNotWritten(core::numberedOutputName(base, core::exeSuffix()), program, core::fromUtf8(out.error()));
         core::removeFile(g.CFILEZIP);
         return false;
@@ -140,7 +140,7 @@ bool CREATEEXE(std::string_view baseName, const BuildOptions& options) {
         reportNotWritten(core::numberedOutputName(base, core::exeSuffix()), program, reason);
         return false;
     }
-    core::MSGMY("Исполняемый тест создан!"_w + "\r\n" + core::fromFsPath(*target) + "\r\n");
+    core::MSGMY("Исполняемый тест создан!"_w + "\r\n" + core::pathText(core::fromFsPath(*target)) + "\r\n");
     return true;
 }
 
@@ -163,7 +163,7 @@ bool CREATEFROMMT(std::string_view pkdPath, const BuildOptions& options) {
     fs::copy_file(core::fsPath(path), core::fsPath(g.CFILEZIP), fs::copy_options::overwrite_existing, ec);
     if (ec) {
         core::removeFile(g.CFILEZIP);
-        core::MSGMY("Не удалось скопировать файл теста в рабочий архив:"_w + "\r\n" + g.CFILEZIP);
+        core::MSGMY("Не удалось скопировать файл теста в рабочий архив:"_w + "\r\n" + core::pathText(g.CFILEZIP));
         return false;
     }
     return CREATEEXE(core::baseNameOf(path), options);

@@ -41,16 +41,17 @@ bool exportPkd(std::string_view baseName) {
     const auto archive = core::readFile(g.CFILEZIP);
     core::AtomicFile out;
     std::optional<fs::path> target;
-    if (archive && out.open(folder, core::toUtf8(baseName)) && out.write(*archive)) {
+    if (archive && out.open(folder, std::string(baseName)) && out.write(*archive)) {
         target = out.commitNumbered(core::fsPath(g.PATHRESULT + std::string(baseName)), ".pkd", 0644, true);
     }
     if (!target) {
-        core::MSGMY("Не удалось записать файл теста:"_w + "\r\n" + g.PATHRESULT + std::string(baseName) + ".pkd" +
+        core::MSGMY("Не удалось записать файл теста:"_w + "\r\n" +
+                    core::pathText(g.PATHRESULT + std::string(baseName) + ".pkd") +
                     (out.error().empty() ? std::string() : "\r\n" + core::fromUtf8(out.error())) + "\r\n" +
                     "Тест не создан!"_w);
         return false;
     }
-    core::MSGMY("Тест для Pelkorin-QZ создан!"_w + "\r\n" + core::fromFsPath(*target) + "\r\n");
+    core::MSGMY("Тест для Pelkorin-QZ создан!"_w + "\r\n" + core::pathText(core::fromFsPath(*target)) + "\r\n");
     return true;
 }
 

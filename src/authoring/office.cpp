@@ -38,8 +38,8 @@ QString qs(const std::string& utf8) {
     return QString::fromUtf8(utf8.c_str());
 }
 
-std::string utf8Path(const std::string& cp1251Path) {
-    return kv::core::fsPath(cp1251Path).string();
+std::string utf8Path(const std::string& path) {
+    return kv::core::fsPath(path).string();
 }
 
 // Ends every process of the group that `leader` started.

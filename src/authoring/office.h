@@ -86,7 +86,7 @@ struct HtmlExport {
     std::vector<std::string> pictures; // bare names of the picture files written beside it
 };
 
-// Saves `document` (a Windows-1251 path) as HTML into `outFolder` (a Windows-1251 path, created when missing),
+// Saves `document` as HTML into `outFolder` (created when missing; paths as in core/fileio.h),
 // with the soffice profile kept in `profile`.
 HtmlExport exportHtml(const Office& office, const std::string& document, const std::string& outFolder,
                       const std::filesystem::path& profile, const OfficeOptions& options);

@@ -56,9 +56,15 @@ void checkMedia(std::string_view name, const MediaKind& kind, QuestionLog& log) 
     if (name.empty()) {
         return;
     }
+    // A character the code page lacks comes out of the document as a numeric character reference: such a
+    // name cannot be stored in the test, whose names are Windows-1251.
+    if (name.find("&#") != std::string_view::npos) {
+        log.error(" Имя файла содержит символ, которого нет в кодировке Windows-1251: "_w + std::string(name));
+        return;
+    }
     const std::string& folder = core::state().projectFolder;
     const bool plainName = name.find_first_of("/\\") == std::string_view::npos && name != "." && name != "..";
-    const std::string path = folder + std::string(name);
+    const std::string path = folder + core::platformName(name);
     if (!plainName || !core::fileExists(path)) {
         log.error(std::string(kind.missing) + std::string(name));
         return;
@@ -112,7 +118,8 @@ std::vector<std::string> namedPictures(std::string_view htmlDoc) {
     std::sort(names.begin(), names.end());
     std::vector<std::string> paths;
     for (const auto& name : names) {
-        if (htmlDoc.find(name) != std::string_view::npos) {
+        const std::optional<std::string> text = core::cp1251Name(name);
+        if (text && htmlDoc.find(*text) != std::string_view::npos) {
             paths.push_back(core::state().PATHTMP + "tw.files" + core::separator() + name);
         }
     }
@@ -293,8 +300,8 @@ bool CONTRTEST(std::string_view styleHtml, std::string_view htmlDoc) {
     g.AZIP.clear();
     const std::string crlf(kCrLf);
     g.CLOG = g.CNAMEAPP + " v" + g.CVER + "  " + std::string(kWebPage) + crlf + crlf + "Тест: "_w + testName + crlf +
-             "Файл проекта: "_w + g.CFILETEST + crlf + "Дата: "_w + core::formatDate(core::today()) + " Время: "_w +
-             core::nowTime() + crlf + kRule + crlf;
+             "Файл проекта: "_w + core::pathText(g.CFILETEST) + crlf + "Дата: "_w + core::formatDate(core::today()) +
+             " Время: "_w + core::nowTime() + crlf + kRule + crlf;
 
     if (testName.empty()) {
         core::MSGMY("Ошибка секции [HEADER]"_w);
@@ -334,7 +341,7 @@ bool CONTRTEST(std::string_view styleHtml, std::string_view htmlDoc) {
     g.AZIP.push_back(formats::memoryItem("testc", *testc));
     writeLog();
     if (formats::CREATEARHFILE(g.CFILEZIP, g.AZIP, false, comment) != "0") {
-        core::MSGMY("Не удалось записать архив теста:"_w + "\r\n" + g.CFILEZIP);
+        core::MSGMY("Не удалось записать архив теста:"_w + "\r\n" + core::pathText(g.CFILEZIP));
         return false;
     }
     return true;

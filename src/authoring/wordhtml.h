@@ -14,7 +14,7 @@ namespace kv::authoring {
 // answers false when the author cancels. A null function counts as confirmed.
 using SummaryFn = std::function<bool(std::string_view style, std::string_view text)>;
 
-// Converts the document `docFile` (a Windows-1251 path) through LibreOffice: the HTML goes to
+// Converts the document `docFile` (a path, core/fileio.h) through LibreOffice: the HTML goes to
 // PATHTMP + "tw.html" and its pictures to PATHTMP + "tw.files/". Returns the converted document text and sets
 // `style`; returns nothing after an error (already shown with MSGMY) or when the author cancels the summary.
 std::optional<std::string> WORDHTML(std::string_view docFile, std::string& style, const SummaryFn& summary = {},

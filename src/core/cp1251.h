@@ -1,6 +1,7 @@
 #pragma once
 // Windows-1251 text. Inside the program every text is a std::string of Windows-1251 bytes;
-// conversion to Unicode happens only where text meets Qt or a file name.
+// conversion to Unicode happens only where text meets Qt or the terminal. Paths are not texts: they keep the
+// platform's own form (core/fileio.h).
 //
 // Russian literals are written in UTF-8 in the sources and turned into Windows-1251 at compile
 // time with the _w literal:   std::string_view caption = "Создание теста"_w;

@@ -7,14 +7,37 @@
 
 namespace kv::core {
 
-std::filesystem::path fsPath(std::string_view cp1251Path) {
-    const std::string utf8 = toUtf8(cp1251Path);
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+std::filesystem::path fsPath(std::string_view platformPath) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(platformPath.begin(), platformPath.end()));
+#else
+    return std::filesystem::path(std::string(platformPath)); // the bytes as they are, valid UTF-8 or not
+#endif
 }
 
 std::string fromFsPath(const std::filesystem::path& path) {
+#ifdef _WIN32
     const std::u8string u8 = path.u8string();
-    return fromUtf8(std::string(u8.begin(), u8.end()));
+    return std::string(u8.begin(), u8.end());
+#else
+    return path.native();
+#endif
+}
+
+std::string pathText(std::string_view platformPath) {
+    return fromUtf8(platformPath);
+}
+
+std::string platformName(std::string_view cp1251Name) {
+    return toUtf8(cp1251Name);
+}
+
+std::optional<std::string> cp1251Name(std::string_view platformName) {
+    std::string name = fromUtf8(platformName);
+    if (toUtf8(name) != platformName) {
+        return std::nullopt;
+    }
+    return name;
 }
 
 std::optional<std::string> readFile(std::string_view path) {

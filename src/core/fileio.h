@@ -1,5 +1,8 @@
 #pragma once
-// Files named by Windows-1251 paths. The conversion to the file system's UTF-8 names happens here.
+// Files named by paths in the platform's own form: the bytes the operating system gives and takes (UTF-8 on
+// Linux), kept as they are from end to end. Windows-1251 is for texts: a path meets it only when it is shown in
+// a message or a log (pathText), and a name stored inside a test meets the file system only when a file is
+// written or looked up (platformName).
 
 #include <filesystem>
 #include <optional>
@@ -8,8 +11,15 @@
 
 namespace kv::core {
 
-std::filesystem::path fsPath(std::string_view cp1251Path);
+std::filesystem::path fsPath(std::string_view platformPath);
 std::string fromFsPath(const std::filesystem::path& path);
+
+// A path as Windows-1251 text for a message or a log; a character the code page lacks shows as "?".
+std::string pathText(std::string_view platformPath);
+// The platform's name for a Windows-1251 name stored in a test (an archive entry, a media file).
+std::string platformName(std::string_view cp1251Name);
+// The Windows-1251 name of a platform file name; nothing when the code page cannot hold it exactly.
+std::optional<std::string> cp1251Name(std::string_view platformName);
 
 std::optional<std::string> readFile(std::string_view path);
 bool writeFile(std::string_view path, std::string_view data);

@@ -2,6 +2,8 @@
 
 #include "core/cp1251.h"
 
+#include <QFile>
+
 namespace kv::core {
 
 QString toQString(std::string_view cp1251) {
@@ -11,6 +13,14 @@ QString toQString(std::string_view cp1251) {
 
 std::string fromQString(const QString& text) {
     return fromUtf8(text.toStdString());
+}
+
+QString pathToQString(std::string_view platformPath) {
+    return QFile::decodeName(QByteArray(platformPath.data(), static_cast<qsizetype>(platformPath.size())));
+}
+
+std::string pathFromQString(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace kv::core

@@ -1,12 +1,44 @@
 #include "core/scratch.h"
 
-#include "core/cp1251.h"
+#include "core/fileio.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv::core {
+
+namespace {
+
+// True when path, not followed if it is a link, is a real folder that nobody but root or this user controls:
+// owned by root or by the current user and, when others may write to it, with the sticky bit, so that nobody
+// else can remove or replace what is made inside.
+bool trustedFolder(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
+        return false;
+    }
+    const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return !othersWrite || (st.st_mode & S_ISVTX) != 0;
+}
+
+// A new private folder (mode 0700) from a mkdtemp pattern, checked after creation; empty when none.
+std::string makePrivate(std::string pattern) {
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    if (!trustedFolder(pattern)) {
+        ::rmdir(pattern.c_str());
+        return {};
+    }
+    return pattern;
+}
+
+} // namespace
 
 std::string createScratchFolder(std::string_view tempRoot) {
     std::string root(tempRoot);
@@ -15,21 +47,30 @@ std::string createScratchFolder(std::string_view tempRoot) {
     }
     const std::string shared = root + "/kvts";
     // The shared parent works like /tmp itself: anyone may create an entry, nobody may remove another's.
-    if (::mkdir(toUtf8(shared).c_str(), 01777) == 0) {
-        ::chmod(toUtf8(shared).c_str(), 01777);
+    if (::mkdir(shared.c_str(), 01777) == 0) {
+        ::chmod(shared.c_str(), 01777);
     }
-    for (const std::string& pattern : {shared + "/XXXXXX", root + "/kvts-XXXXXX"}) {
-        std::string buf = toUtf8(pattern);
-        if (::mkdtemp(buf.data()) != nullptr) { // mode 0700, unique
-            return fromUtf8(buf) + "/";
-        }
+    // A parent that someone else controls (a link, another user's folder, a folder anyone may empty) is not
+    // used: the private fallback folder sits directly in the temp folder.
+    std::string folder;
+    if (trustedFolder(shared)) {
+        folder = makePrivate(shared + "/XXXXXX");
     }
-    return {};
+    if (folder.empty()) {
+        folder = makePrivate(root + "/kvts-XXXXXX");
+    }
+    return folder.empty() ? folder : folder + "/";
+}
+
+std::string systemTempFolder() {
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    return ec || temp.empty() ? std::string("/tmp") : fromFsPath(temp);
 }
 
 void removeScratchFolderIfEmpty(std::string_view path) {
     if (!path.empty()) {
-        ::rmdir(toUtf8(path).c_str()); // fails, as wanted, when the folder still holds files
+        ::rmdir(std::string(path).c_str()); // fails, as wanted, when the folder still holds files
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The program's named global state: process-wide values created by start-up, by the authoring window and
 // by the player's start. It lives in this one struct; routines read and write it through state().
-// Texts are Windows-1251; paths are Windows-1251 texts that end without a separator unless noted.
+// Texts are Windows-1251. Paths (FILESTARTFULL, FILESTART, PATHAPP, PATHTMP, PATHRESULT, CFILETEST, CFILEPROT,
+// CFILEZIP, projectFolder, programFile, PATHDOC and the file items of AZIP) are the platform's own bytes (UTF-8 on
+// Linux, see core/fileio.h), never Windows-1251; they end without a separator unless noted.
 
 #include "core/colors.h"
 #include "core/dbtable.h"

@@ -178,7 +178,14 @@ std::string CREATEARHFILE(std::string_view CFILEARH, const std::vector<std::stri
                 failure = BZ_IO_ERROR;
                 break;
             }
-            item.name = core::fileNameOf(element);
+            // The file's platform name becomes the entry's Windows-1251 name; one the code page cannot
+            // hold is refused.
+            const std::optional<std::string> name = core::cp1251Name(core::fileNameOf(element));
+            if (!name) {
+                failure = BZ_PARAM_ERROR;
+                break;
+            }
+            item.name = *name;
             item.data = std::move(*content);
         }
         // A name with "#" or "^" would break the descriptor; "CMNT" names the comment.
@@ -255,7 +262,7 @@ std::string FILEFROMARH(std::string_view CFILEARH, const std::optional<std::vect
             }
             data = std::move(unpacked.data);
         }
-        if (!core::writeFile(std::string(CFOLDER) + entry->name, data) && report != nullptr) {
+        if (!core::writeFile(std::string(CFOLDER) + core::platformName(entry->name), data) && report != nullptr) {
             report->unwrittenNames.push_back(entry->name);
         }
     }

@@ -24,6 +24,8 @@ struct ArhEntry {
 // + data), compressing each entry with bzip2 when LBZIP is true. An omitted comment is stored as one blank.
 // An entry name that is empty, holds "#" or "^", or is "CMNT" (the comment's) is refused: the file is left
 // empty and the result is BZ_PARAM_ERROR (-2).
+// Paths are the platform's own (core/fileio.h); entry names are Windows-1251: a file whose name the code page
+// cannot hold is refused (BZ_PARAM_ERROR), and the file stays empty.
 std::string CREATEARHFILE(std::string_view CFILEARH, const std::vector<std::string>& AITEMS, bool LBZIP = false,
                           std::optional<std::string_view> CCMNT = std::nullopt);
 
@@ -39,8 +41,9 @@ struct ExtractReport {
     std::vector<std::string> unwrittenNames;
 };
 
-// Writes the entries named in ANAMES (every entry but the comment when omitted) to CFOLDER + name; a name is
-// looked up among the entries after the comment (the first of that name), so the comment is never written.
+// Writes the entries named in ANAMES (every entry but the comment when omitted) to CFOLDER + name, the
+// Windows-1251 entry name turned into the platform's name only here; a name is looked up among the entries
+// after the comment (the first of that name), so the comment is never written.
 // An entry whose name is not a plain file name (see isSafeEntryName) is never written; it is listed in
 // report when one is given. Returns "0" or the bzip2 code of the first failed decompression.
 std::string FILEFROMARH(std::string_view CFILEARH, const std::optional<std::vector<std::string>>& ANAMES,

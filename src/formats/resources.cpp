@@ -28,6 +28,7 @@
 #include "core/atomicfile.h"
 #include "core/dialogs.h"
 #include "core/fileio.h"
+#include "core/qtext.h"
 #include "core/text.h"
 
 #include <QCoreApplication>
@@ -233,7 +234,13 @@ class Update {
 public:
     // False when the target is missing, unreadable or, when it is to be rewritten, read-only.
     bool begin(std::string_view target, bool rewrite = true) {
-        path_ = core::fsPath(target);
+        // A target given by a symbolic link is updated where the link leads: the new file is written beside the
+        // real file and renamed over it, and the link stays a link.
+        std::error_code ec;
+        path_ = std::filesystem::canonical(core::fsPath(target), ec);
+        if (ec) {
+            return false;
+        }
         struct stat st {};
         if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             return false;
@@ -355,13 +362,16 @@ void initBuiltinResources() {
 }
 
 std::string runningProgramPath() {
-    if (QCoreApplication::instance() != nullptr) {
-        const QByteArray utf8 = QCoreApplication::applicationFilePath().toUtf8();
-        return core::fromFsPath(std::filesystem::path(utf8.toStdString()));
-    }
+    // The link the kernel keeps gives the file's own bytes, whatever its characters.
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : core::fromFsPath(exe);
+    if (!ec) {
+        return core::fromFsPath(exe);
+    }
+    if (QCoreApplication::instance() != nullptr) {
+        return core::pathFromQString(QCoreApplication::applicationFilePath());
+    }
+    return {};
 }
 
 std::optional<std::string> findResource(std::string_view module, std::string_view name, std::string_view type) {

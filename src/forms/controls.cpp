@@ -277,7 +277,7 @@ QRegularExpression numberPattern(const std::string& mask) {
 
 void setPicture(ControlRec& c, const std::string& name) {
     c.def.pictureName = name;
-    const QPixmap pm(core::toQString(picturePath(name)));
+    const QPixmap pm(core::pathToQString(picturePath(name)));
     if (auto* b = dynamic_cast<OwnerButton*>(c.widget.data())) {
         b->setPicture(pm);
     } else if (auto* l = dynamic_cast<QLabel*>(c.widget.data())) {
@@ -472,7 +472,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
         auto* e = new QLineEdit(box);
         e->setReadOnly(d.isReadOnly);
         auto* t = new QToolButton(box);
-        t->setIcon(QIcon(QPixmap(core::toQString(picturePath(d.pictureName)))));
+        t->setIcon(QIcon(QPixmap(core::pathToQString(picturePath(d.pictureName)))));
         if (d.pictureName.empty()) {
             t->setText("...");
         }
@@ -1016,10 +1016,10 @@ void controlMethod(ControlRec& c, const std::string& m) {
             return;
         }
         if (m == "OPEN") {
-            p->setSource(QUrl::fromLocalFile(core::toQString(c.def.fileName)));
+            p->setSource(QUrl::fromLocalFile(core::pathToQString(c.def.fileName)));
         } else if (m == "PLAY") {
             if (p->source().isEmpty()) {
-                p->setSource(QUrl::fromLocalFile(core::toQString(c.def.fileName)));
+                p->setSource(QUrl::fromLocalFile(core::pathToQString(c.def.fileName)));
             }
             p->play();
         } else if (m == "STOP") {

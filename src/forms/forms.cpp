@@ -172,15 +172,15 @@ std::string picturePath(const std::string& name) {
     if (name.empty()) {
         return {};
     }
-    const QString res = ":/kvres/BITMAP/" + core::toQString(name);
+    const QString res = ":/kvres/BITMAP/" + core::pathToQString(name);
     if (QFileInfo::exists(res)) {
-        return core::fromQString(res);
+        return core::pathFromQString(res);
     }
     return name;
 }
 
 Size pictureSize(const std::string& file) {
-    QImageReader reader(core::toQString(file));
+    QImageReader reader(core::pathToQString(file));
     const QSize s = reader.size();
     if (!s.isValid()) {
         return {};
@@ -385,7 +385,7 @@ bool defineWindow(const WindowDef& def) {
             top->setFixedSize(w, h);
         }
         if (!def.icon.empty()) {
-            top->setWindowIcon(QIcon(core::toQString(picturePath(def.icon))));
+            top->setWindowIcon(QIcon(core::pathToQString(picturePath(def.icon))));
         }
         ControlDef fontOnly;
         top->setFont(fontOf(*rec, fontOnly));

@@ -363,6 +363,7 @@ QWidget* widgetOf(const std::string& window, const std::string& control = {});
 // Qt font family for a font name of the program ("Arial", "Times", "Lucida Console" ...).
 std::string fontFamily(const std::string& name);
 // A built-in picture (":/kvres/BITMAP/<name>") or else a file; the pixmap is null when neither exists.
+// Files here and in ControlDef::fileName are paths in the platform's own form (core/fileio.h).
 std::string picturePath(const std::string& name);
 // Width and height in pixels of a GIF, JPG or PNG file; {0, 0} when unreadable.
 struct Size {

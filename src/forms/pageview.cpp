@@ -89,11 +89,11 @@ void PageView::navigate(const std::string& target) {
     if (target.rfind("about:", 0) == 0) {
         // An inline page: relative names refer to the scratch folder, where the pages' files live.
         const std::string folder = core::state().PATHTMP;
-        const QUrl base = folder.empty() ? QUrl("about:blank") : QUrl::fromLocalFile(core::toQString(folder));
+        const QUrl base = folder.empty() ? QUrl("about:blank") : QUrl::fromLocalFile(core::pathToQString(folder));
         setHtml(core::toQString(target.substr(6)), base);
         return;
     }
-    const QString t = core::toQString(target);
+    const QString t = core::pathToQString(target); // a file's path, or an address
     const QUrl url = t.contains("://") ? QUrl(t) : QUrl::fromLocalFile(t);
     load(url);
 }

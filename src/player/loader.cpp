@@ -122,7 +122,7 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
         if (skipped.contains(name)) {
             continue; // not a plain file name: never written
         }
-        if (!core::fileExists(g.PATHTMP + name)) {
+        if (!core::fileExists(g.PATHTMP + core::platformName(name))) {
             return failed(failureText(std::string("Не удаётся записать файл теста "_w) + name +
                                       std::string(" во временную папку."_w)));
         }
@@ -270,7 +270,7 @@ LoadResult READTEST(std::string_view module) {
         formats::RESTOFILE(module, "TPTL", "SETT", g.PATHTMP + std::string(kSettingsFile)) != 0) {
         core::removeFile(archive);
         core::removeFile(g.PATHTMP + std::string(kSettingsFile));
-        const std::string name = module.empty() ? g.FILESTART : core::fileNameOf(module);
+        const std::string name = core::pathText(module.empty() ? g.FILESTART : core::fileNameOf(module));
         return failed(failureText(std::string("Программа "_w) + name + std::string(" не содержит теста."_w)));
     }
     return loadFromArchive(archive, true, true);
@@ -282,7 +282,7 @@ LoadResult READPACKAGE(std::string_view archivePath) {
         return failed(failureText(kNoScratch));
     }
     if (!core::fileExists(archivePath)) {
-        return failed(failureText(std::string("Отсутствует файл теста "_w) + std::string(archivePath) + "."));
+        return failed(failureText(std::string("Отсутствует файл теста "_w) + core::pathText(archivePath) + "."));
     }
     return loadFromArchive(std::string(archivePath), false, false);
 }

@@ -126,7 +126,7 @@ int inspectCommand(const std::string& path, std::ostream& out) {
     core::CollectingDialogs dialogs;
     core::DialogsScope scope(dialogs);
 
-    const std::string file = core::fromUtf8(path);
+    const std::string& file = path; // the platform's own path, as given
     const std::string folder = makeScratchFolder();
     g.PATHTMP = folder;
     g.PARTEST.clear();
@@ -142,7 +142,7 @@ int inspectCommand(const std::string& path, std::ostream& out) {
     if (folder.empty()) {
         loaded.message = "Не удаётся создать временную папку."_w;
     } else if (!package && !core::fileExists(file)) {
-        loaded.message = std::string("Отсутствует файл "_w) + file;
+        loaded.message = std::string("Отсутствует файл "_w) + core::pathText(file);
     } else {
         loaded = package ? READPACKAGE(file) : READTEST(file);
     }

@@ -344,7 +344,7 @@ WriteOutcome CREATEEXEDOC(RunResult run, std::string_view CGRADE, int NPOINTS, s
         out = RESULTSROW(run, CGRADE, NPOINTS, setup);
     }
     if (!out.error.empty()) {
-        core::MSGMY(what + ":\r\n" + core::fromFsPath(out.path) + "\r\n" + core::fromUtf8(out.error));
+        core::MSGMY(what + ":\r\n" + core::pathText(core::fromFsPath(out.path)) + "\r\n" + core::fromUtf8(out.error));
     }
     return out;
 }

@@ -1,5 +1,6 @@
 // The program started on a display: the error-log notice, the choice of mode by file name and the single
-// running instance per program file. Runs under xvfb-run; xdotool finds and presses the windows.
+// running instance per program file. Runs on an X server of its own (xvfb-test.sh); xdotool finds and presses
+// the windows.
 
 #include "support/program.h"
 #include "support/tempdir.h"

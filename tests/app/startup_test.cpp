@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace kv::app;
 
@@ -40,12 +43,26 @@ TEST(Startup, ErrorLogSwitch) {
     EXPECT_FALSE(wantsErrorLog(""));
 }
 
-TEST(Startup, LockNameFollowsThePath) {
-    EXPECT_EQ(instanceLockName("/home/u/Algebra"), "_home_u_Algebra.lock");
+TEST(Startup, LockNameFollowsThePathBytes) {
+    // Cyrillic names of equal length, and paths that differ only past the 200th byte, get names of their own.
     const std::string longPath = "/" + std::string(400, 'x');
-    const std::string name = instanceLockName(longPath);
-    EXPECT_LE(name.size(), 255u);
-    EXPECT_NE(name, instanceLockName("/" + std::string(401, 'x')));
+    const std::vector<std::string> paths = {"/home/u/Тест", "/home/u/Урок", "/home/u/café/Тест", longPath,
+                                            longPath + "y"};
+    std::set<std::string> names;
+    for (const auto& path : paths) {
+        const std::string name = instanceLockName(path);
+        EXPECT_EQ(name, instanceLockName(path));
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_EQ(name.find_first_of("/\x80\xFF"), std::string::npos) << name;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), paths.size());
+
+    const std::string dir = "/tmp/kv-test-" + std::to_string(getpid()) + "/";
+    auto first = acquireInstanceLock(dir + "Тест");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(acquireInstanceLock(dir + "Урок")) << "another program of the same folder runs on its own";
+    EXPECT_FALSE(acquireInstanceLock(dir + "Тест"));
 }
 
 TEST(Startup, SingleInstancePerPathAndStaleLocksAreTakenOver) {
@@ -100,6 +117,63 @@ TEST(Startup, ScratchFolderIsPrivateUniqueAndRemovedOnlyWhenEmpty) {
     // A temp root that cannot hold folders gives an empty path, never a crash.
     EXPECT_EQ(kv::core::createScratchFolder("/proc/nonexistent/dir"), "");
     std::filesystem::remove_all(root);
+}
+
+// An existing "<temp>/kvts" is used only when nobody else controls it; otherwise the scratch folder is a private
+// "<temp>/kvts-XXXXXX", and nothing is made where the untrusted "kvts" leads.
+TEST(Startup, UntrustedSharedParentIsNotUsed) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("kv-kvts-" + std::to_string(getpid()) + " é Тест");
+    const fs::path elsewhere = fs::temp_directory_path() / ("kv-elsewhere-" + std::to_string(getpid()));
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        bool used;
+    };
+    const Case cases[] = {
+        {"missing: made sticky", [](const fs::path&) {}, true},
+        {"own folder 0700", [](const fs::path& k) { fs::create_directory(k), chmod(k.c_str(), 0700); }, true},
+        {"own folder, sticky, anyone writes",
+         [](const fs::path& k) { fs::create_directory(k), chmod(k.c_str(), 01777); }, true},
+        {"anyone writes, not sticky", [](const fs::path& k) { fs::create_directory(k), chmod(k.c_str(), 0777); },
+         false},
+        {"group writes, not sticky", [](const fs::path& k) { fs::create_directory(k), chmod(k.c_str(), 0770); }, false},
+        {"symbolic link to a folder",
+         [&](const fs::path& k) {
+             fs::create_directories(elsewhere);
+             chmod(elsewhere.c_str(), 01777);
+             fs::create_directory_symlink(elsewhere, k);
+         },
+         false},
+        {"a file", [](const fs::path& k) { std::fclose(std::fopen(k.c_str(), "w")); }, false},
+        {"another user's folder",
+         [](const fs::path& k) {
+             fs::create_directory(k);
+             chmod(k.c_str(), 0755);
+             if (chown(k.c_str(), 65534, 65534) != 0) {
+                 chmod(k.c_str(), 0777); // not root: an unsafe folder all the same
+             }
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root);
+        fs::remove_all(elsewhere);
+        fs::create_directories(root);
+        c.make(root / "kvts");
+        const std::string folder = kv::core::createScratchFolder(root.string());
+        ASSERT_FALSE(folder.empty()) << c.what;
+        const std::string prefix = (root / (c.used ? "kvts/" : "kvts-")).string();
+        EXPECT_EQ(folder.rfind(prefix, 0), 0u) << c.what << ": " << folder;
+        struct stat st {};
+        ASSERT_EQ(lstat(folder.substr(0, folder.size() - 1).c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+        EXPECT_EQ(st.st_uid, geteuid()) << c.what;
+        EXPECT_TRUE(!fs::exists(elsewhere) || fs::is_empty(elsewhere)) << c.what;
+    }
+    fs::remove_all(root);
+    fs::remove_all(elsewhere);
 }
 
 TEST(ErrorLog, RecordHoldsTheListedItemsAndIsWrittenOnlyWhenOn) {

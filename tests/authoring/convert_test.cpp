@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kv::authoring;
-using kv::core::fromUtf8;
 using kv::core::toUtf8;
 using kv::testsupport::slurp;
 
@@ -73,7 +72,7 @@ protected:
         docs_ = root_ / "папка с пробелом";
         fs::create_directories(tmp_);
         fs::create_directories(docs_);
-        kv::core::state().PATHTMP = fromUtf8(tmp_.string() + "/");
+        kv::core::state().PATHTMP = tmp_.string() + "/";
         dialogs_.questionAnswer = true;
     }
     void TearDown() override {
@@ -82,12 +81,12 @@ protected:
         fs::remove_all(root_, ec);
     }
 
-    // Copies a fixture into the documents folder under `as` (UTF-8) and returns its Windows-1251 path.
+    // Copies a fixture into the documents folder under `as` and returns its path.
     std::string document(const std::string& fixture, const std::string& as) {
         const fs::path target = docs_ / as;
         fs::copy_file(fs::path(KV_SOURCE_DIR) / "tests" / "fixtures" / fixture, target,
                       fs::copy_options::overwrite_existing);
-        return fromUtf8(target.string());
+        return target.string();
     }
 
     std::optional<std::string> convert(const std::string& fixture,
@@ -247,7 +246,7 @@ TEST_F(Conversion, DocumentLockedByAnOpenOffice) {
     EXPECT_FALSE(fs::exists(tmp_ / "tw.html"));
 
     dialogs_.messages.clear();
-    EXPECT_FALSE(WORDHTML(fromUtf8((docs_ / "missing.docx").string()), style_).has_value());
+    EXPECT_FALSE(WORDHTML((docs_ / "missing.docx").string(), style_).has_value());
     EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Файл теста открыт другой программой."});
 }
 

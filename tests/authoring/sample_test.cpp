@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace core = kv::core;
-using core::fromUtf8;
 using core::toUtf8;
 using kv::testsupport::slurp;
 
@@ -38,9 +37,9 @@ protected:
         fs::create_directories(root_ / "app");
         fs::create_directories(root_ / "tmp");
         auto& g = core::state();
-        g.PATHAPP = fromUtf8((root_ / "app").string());
-        g.PATHTMP = fromUtf8((root_ / "tmp").string() + "/");
-        g.projectFolder = fromUtf8(docs_.string() + "/");
+        g.PATHAPP = (root_ / "app").string();
+        g.PATHTMP = (root_ / "tmp").string() + "/";
+        g.projectFolder = docs_.string() + "/";
         g.CFILEZIP = g.PATHAPP + "/merge";
         g.CFILETEST = g.projectFolder + "sample.docx";
         dialogs_.questionAnswer = true;

@@ -133,6 +133,34 @@ TEST_F(Validation, MediaFilesAreStoredOnceInQuestionOrderAndSeparatorsAreRefused
     EXPECT_EQ(entry("testd", "%DATA", "%RND0"), "1|1|1|1 |S|X|a.wav |plan.png |clip.mp4 |\r\n2|1|2|1 |S|Y|a.wav | | |");
 }
 
+// Folders hold any characters; names stored in the test are Windows-1251, and one the code page lacks (it comes
+// out of the document as a character reference) is refused on its question.
+TEST_F(Validation, MediaNamesAreWindows1251InFoldersOfAnyName) {
+    auto& g = core::state();
+    const fs::path folder = root_ / "doc café Тест";
+    fs::create_directories(folder);
+    fs::create_directories(root_ / "app é");
+    g.projectFolder = folder.string() + "/";
+    g.PATHAPP = (root_ / "app é").string();
+    g.CFILEZIP = g.PATHAPP + "/merge";
+    touch(folder / "Звук 1.wav");
+    touch(folder / "café.wav");
+
+    const std::string bad = "[HEADER]T[HEADER][SECTION]1:A:1:0:5*[SECTION]"
+                            "[QUE]q1 [WAVE]caf&#233;.wav[WAVE][DETAIL]SX:1:1[DETAIL][QUE]";
+    EXPECT_FALSE(CONTRTEST("", bad));
+    EXPECT_NE(log().find("    Вопрос N 1\r\n Ошибка!  Имя файла содержит символ, которого нет в кодировке "
+                         "Windows-1251: caf&#233;.wav"_w),
+              std::string::npos)
+        << core::toUtf8(log());
+
+    const std::string good = "[HEADER]T[HEADER][SECTION]1:A:1:0:5*[SECTION]"
+                             "[QUE]q1 [WAVE]Звук 1.wav[WAVE][DETAIL]SX:1:1[DETAIL][QUE]"_w;
+    ASSERT_TRUE(CONTRTEST("", good)) << core::toUtf8(log());
+    EXPECT_EQ(kv::formats::LISTFILEARH(g.CFILEZIP), (std::vector<std::string>{"Звук 1.wav"_w, "testd", "testc"}));
+    EXPECT_EQ(kv::formats::STRFROMARH(g.CFILEZIP, "Звук 1.wav"_w), "data");
+}
+
 TEST_F(Validation, EmptyAnswersAndEntryTableSeparatorsInNamesAreLoggedOnTheQuestion) {
     for (const char* name : {"signal.wav", "a#b.wav", "p^q.png"}) {
         touch(root_ / "doc" / name);

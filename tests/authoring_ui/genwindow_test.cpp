@@ -15,6 +15,7 @@
 #include "forms/testing.h"
 
 #include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QTimer>
@@ -235,6 +236,27 @@ TEST_F(GenWindowTest, TheBuildButtonNamesAMissingSourceAndLooksOnlyAtTheChosenBo
     EXPECT_FALSE(fs::exists(dir_ / "merge"));
     EXPECT_TRUE(fs::is_empty(dir_ / "READYTEST"));
     EXPECT_TRUE(opened_.empty());
+}
+
+// A file chosen in a folder named with "é", Cyrillic letters and blanks is shown and built from as it is.
+TEST_F(GenWindowTest, AChosenFileOfAnyNameBuilds) {
+    write(dir_ / "prog", "#!/bin/sh\nexit 0\n");
+    fs::permissions(dir_ / "prog", fs::perms(0755));
+    core::state().programFile = (dir_ / "prog").string();
+    fs::create_directories(dir_ / "café Тест");
+    const std::string pkd = (dir_ / "café Тест" / "Алгебра é.pkd").string();
+    formats::CREATEARHFILE(pkd, {"~testd" + std::string(14, ' ') + "index"}, false,
+                           std::string_view("Algebra:Pelkorin-QZ=1"));
+    open();
+    set("rgrDM", 2);
+    answer_ = pkd;
+    forms::widgetOf(kWin, "txtFP2")->findChild<QToolButton*>()->click();
+    EXPECT_EQ(forms::widgetOf(kWin, "txtFP2")->findChild<QLineEdit*>()->text(), QString::fromStdString(pkd));
+    EXPECT_EQ(core::state().CFILETEST, pkd);
+    build();
+    EXPECT_TRUE(fs::exists(dir_ / "READYTEST" / "Алгебра é_1"));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].starts_with("Исполняемый тест создан!\n")) << messages_[0];
 }
 
 TEST_F(GenWindowTest, CreatesettCopiesTheControlsAndABuildStoresThemForTheNextStart) {

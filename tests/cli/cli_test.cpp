@@ -48,7 +48,7 @@ protected:
     }
 
     // Runs the tool in the work folder with a temporary folder of its own.
-    CliRun runCli(const std::vector<std::string>& args) {
+    CliRun runCli(const std::vector<std::string>& args, const std::string& tool = KV_CLI) {
         QProcess process;
         process.setWorkingDirectory(QString::fromStdString(work_.string()));
         auto env = QProcessEnvironment::systemEnvironment();
@@ -58,7 +58,7 @@ protected:
         for (const auto& a : args) {
             list << QString::fromStdString(a);
         }
-        process.start(KV_CLI, list);
+        process.start(QString::fromStdString(tool), list);
         CliRun run;
         if (!process.waitForFinished(180000)) {
             process.kill();
@@ -176,6 +176,31 @@ TEST_F(CliTest, ExtractionKeepsEntriesInsideTheFolder) {
     EXPECT_EQ(slurp(work_ / "out" / "good"), "fine");
     EXPECT_FALSE(fs::exists(work_ / "escaped"));
     EXPECT_TRUE(run.shows("../escaped")) << run.out;
+}
+
+// The tool and its program, the work folder, the document and the temp folder are named with "é", Cyrillic
+// letters and blanks: the test is built from the document and loads like any other.
+TEST_F(CliTest, FoldersAndFilesOfAnyNameBuildAndRun) {
+    const fs::path bin = root_ / "café Тест" / "программы é";
+    fs::create_directories(bin);
+    fs::copy_file(KV_CLI, bin / "kvarton-cli");
+    fs::copy_file(KV_PROGRAM, bin / "Kvarton");
+    work_ = root_ / "café Тест" / "работа é";
+    tmp_ = root_ / "временная é";
+    fs::create_directories(work_);
+    fs::create_directories(tmp_);
+    fs::copy_file(kDoc, work_ / "Тест é.docx");
+
+    const CliRun built = runCli({"build", "Тест é.docx"}, (bin / "kvarton-cli").string());
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    EXPECT_TRUE(built.shows("Исполняемый тест создан!\n")) << built.out;
+    const fs::path exe = work_ / "READYTEST" / "Тест é_1";
+    ASSERT_TRUE(fs::is_regular_file(exe));
+    EXPECT_TRUE(scratchGone());
+
+    const CliRun inspected = runCli({"inspect", exe.string()}, (bin / "kvarton-cli").string());
+    EXPECT_EQ(inspected.status, 0) << inspected.out;
+    EXPECT_TRUE(inspected.shows("Тест: Sample test")) << inspected.out;
 }
 
 TEST_F(CliTest, ExtractionCountsTheFilesWritten) {

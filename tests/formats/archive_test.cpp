@@ -204,6 +204,26 @@ TEST(Archive, UnwritableNamesAreRefused) {
     EXPECT_EQ(CREATEARHFILE(path, {tmp.file("no-such-file")}), std::to_string(BZ_IO_ERROR));
 }
 
+// Entry names are Windows-1251; files are named in the platform's own form (UTF-8 here). A file's name is turned
+// into an entry name when it is packed and back when it is written; a name the code page lacks is refused.
+TEST(Archive, EntryNamesAreWindows1251AndFilesKeepTheirPlatformNames) {
+    TempDir tmp;
+    const auto folder = tmp.path() / "café Тест";
+    std::filesystem::create_directory(folder);
+    spit(folder / "Рисунок 1.jpg", "picture");
+    const auto path = (folder / "архив.pkd").string();
+    ASSERT_EQ(CREATEARHFILE(path, {(folder / "Рисунок 1.jpg").string(), item("testd", "D")}), "0");
+    EXPECT_EQ(LISTFILEARH(path), (std::vector<std::string>{"Рисунок 1.jpg"_w, "testd"}));
+
+    const auto out = folder / "выход é";
+    std::filesystem::create_directory(out);
+    ASSERT_EQ(FILEFROMARH(path, std::nullopt, false, out.string() + "/"), "0");
+    EXPECT_EQ(slurp(out / "Рисунок 1.jpg"), "picture");
+
+    spit(folder / "café.jpg", "x");
+    EXPECT_EQ(CREATEARHFILE(path, {(folder / "café.jpg").string()}), std::to_string(BZ_PARAM_ERROR));
+}
+
 TEST(Archive, DamagedArchivesReadSafely) {
     struct Case {
         const char* what;

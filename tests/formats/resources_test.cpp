@@ -88,6 +88,28 @@ TEST(Resources, ReadOnlyTargetIsLeftUnchanged) {
     EXPECT_EQ(slurp(exe), before);
 }
 
+// A program given by a symbolic link is updated where the link leads, and the link stays a link.
+TEST(Resources, UpdateThroughASymbolicLinkWritesTheTarget) {
+    TempDir tmp;
+    std::filesystem::create_directory(tmp.path() / "real");
+    const auto target = tmp.path() / "real" / "Algebra";
+    spit(target, kImage);
+    const auto link = tmp.path() / "Algebra";
+    std::filesystem::create_symlink(target, link);
+    spit(tmp.file("src"), "archive");
+
+    ASSERT_EQ(STRINGTORES(link.string(), "PROT", "TDATA", "p"), 0);
+    ASSERT_EQ(FILETORES(link.string(), "TEST", "IMG", tmp.file("src")), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(findResource(target.string(), "TEST", "IMG"), "archive");
+    EXPECT_EQ(findResource(target.string(), "PROT", "TDATA"), "p");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.path() / "real")) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1u) << "no temporary file is left beside the target";
+}
+
 TEST(Resources, FullFolderLeavesTargetUnchanged) {
     TempDir tmp;
     const auto mnt = tmp.path() / "small";

@@ -5,6 +5,7 @@
 
 #include "core/cp1251.h"
 #include "core/dbtable.h"
+#include "core/fileio.h"
 #include "formats/archive.h"
 #include "formats/bzip2.h"
 #include "formats/dbf.h"
@@ -68,8 +69,9 @@ inline std::string packEntry(const std::string& data, std::pair<std::string_view
 inline void buildArchive(const Fixture& f, const std::string& path, const std::string& work) {
     std::vector<std::string> items;
     for (const auto& [name, bytes] : f.media) {
-        spit(work + name, bytes);
-        items.push_back(work + name);
+        const std::string file = work + core::platformName(name); // the file system's name of a stored name
+        spit(file, bytes);
+        items.push_back(file);
     }
     items.push_back(formats::memoryItem("testd", f.rawIndexEntry.value_or(packEntry(f.index, player::kIndexMarkers))));
     items.push_back(

@@ -1,6 +1,6 @@
 // The program started as a player on a display: a copy without a test shows why and ends with a non-zero
 // status and an empty temporary folder; a copy carrying a test unpacks it into its scratch folder.
-// Runs under xvfb-run; xdotool finds and presses the windows.
+// Runs on an X server of its own (xvfb-test.sh); xdotool finds and presses the windows.
 
 #include "fixture.h"
 #include "support/program.h"
@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using playertest::TempDir;
 using testsupport::pressOk;
 using testsupport::Started;
+using testsupport::windowTitle;
 
 std::vector<std::string> filesUnder(const fs::path& dir) {
     std::vector<std::string> files;
@@ -50,20 +51,25 @@ TEST(PlayerStart, CopyWithoutATestShowsWhyAndLeavesNothingBehind) {
     EXPECT_TRUE(fs::is_empty(fs::path(tmpdir) / "kvts"));
 }
 
-TEST(PlayerStart, CopyCarryingATestUnpacksIt) {
-    TempDir tmp;
-    const std::string program = tmp.file("Physics_1");
-    fs::copy_file(KV_PROGRAM, program);
+// A copy of the program carrying a small test with the given media (Windows-1251 names), at path.
+void buildTestProgram(const std::string& path, const std::string& work,
+                      const std::vector<std::pair<std::string, std::string>>& media) {
+    fs::copy_file(KV_PROGRAM, path);
     playertest::Fixture f;
     f.comment = "Physics:Kvarton-QZ=3.5=pk10~htmdb!!1:A:1:1:5*";
     f.index = "1|1|1|1 |S|yes| | | |";
     f.content = playertest::makeContent("<style></style></head>\r\n", "<p>Start</p>", {"<p>Q</p>"}, "");
-    f.media = {{"testdrive.jpg", "JPEG"}};
-    const std::string work = tmp.sub("work");
+    f.media = media;
     const std::string arh = work + "merge";
     playertest::buildArchive(f, arh, work);
-    ASSERT_EQ(formats::FILETORES(program, "TEST", "IMG", arh), 0);
-    ASSERT_EQ(formats::STRINGTORES(program, "TPTL", "SETT", formats::serializeDbf(*f.settings)), 0);
+    ASSERT_EQ(formats::FILETORES(path, "TEST", "IMG", arh), 0);
+    ASSERT_EQ(formats::STRINGTORES(path, "TPTL", "SETT", formats::serializeDbf(*f.settings)), 0);
+}
+
+TEST(PlayerStart, CopyCarryingATestUnpacksIt) {
+    TempDir tmp;
+    const std::string program = tmp.file("Physics_1");
+    buildTestProgram(program, tmp.sub("work"), {{"testdrive.jpg", "JPEG"}});
 
     const std::string tmpdir = tmp.sub("tmp");
     Started player(program, tmpdir, tmp.sub("run"));
@@ -75,6 +81,48 @@ TEST(PlayerStart, CopyCarryingATestUnpacksIt) {
     EXPECT_EQ(names, (std::vector<std::string>{"sh.html", "testdrive.jpg"}));
     player.terminate();
     player.wait();
+}
+
+// The program's folder and name, and the temp folder, hold characters outside Windows-1251, Cyrillic letters
+// and blanks: the program finds its own file and its test, and a stored Cyrillic name is written under the
+// file system's name for it.
+TEST(PlayerStart, ProgramInAFolderOfAnyNameStarts) {
+    TempDir tmp;
+    const std::string folder = tmp.sub("café Тест");
+    const std::string program = folder + "Алгебра 1";
+    buildTestProgram(program, tmp.sub("work"), {{"Рисунок 1.jpg"_w, "JPEG"}});
+
+    const std::string tmpdir = tmp.sub("tmp é Тест");
+    Started player(program, tmpdir, tmp.sub("run"));
+    const std::string window = player.window();
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+    EXPECT_EQ(windowTitle(window), "Kvarton-QZ (Алгебра 1)") << "the test's window, not a message that it has no test";
+    std::vector<std::string> names;
+    for (const std::string& file : filesUnder(fs::path(tmpdir) / "kvts")) {
+        names.push_back(fs::path(file).filename().string());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"sh.html", "Рисунок 1.jpg"}));
+    player.terminate();
+    player.wait();
+}
+
+// Two test programs of one folder whose Cyrillic names have the same length run side by side.
+TEST(PlayerStart, TwoCyrillicProgramsRunAtOnce) {
+    TempDir tmp;
+    const std::string folder = tmp.sub("Уроки");
+    buildTestProgram(folder + "Тест", tmp.sub("work1"), {});
+    buildTestProgram(folder + "Урок", tmp.sub("work2"), {});
+    const std::string runtime = tmp.sub("run");
+    Started first(folder + "Тест", tmp.sub("tmp1"), runtime);
+    ASSERT_EQ(windowTitle(first.window()), "Kvarton-QZ (Тест)");
+    Started second(folder + "Урок", tmp.sub("tmp2"), runtime);
+    EXPECT_EQ(windowTitle(second.window()), "Kvarton-QZ (Урок)") << "not \"Program Already Running\"";
+    Started again(folder + "Тест", tmp.sub("tmp3"), runtime);
+    EXPECT_EQ(windowTitle(again.window()), "Stop") << "the same program still runs once";
+    for (Started* p : {&first, &second, &again}) {
+        p->terminate();
+        p->wait();
+    }
 }
 
 } // namespace

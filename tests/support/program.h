@@ -1,5 +1,5 @@
 #pragma once
-// Starting the program as a separate process on a display (tests run under xvfb-run) and pressing its
+// Starting the program as a separate process on a display (tests run under xvfb-test.sh) and pressing its
 // windows with xdotool.
 
 #include <chrono>

@@ -27,7 +27,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    // Path of a file in the folder (ASCII names only, so that the Windows-1251 and file system names agree).
+    // Path of a file in the folder, in the platform's own form like every path of the program.
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     std::string dir() const { return path_.string() + "/"; }
     // A subfolder, made when missing, with a trailing separator.

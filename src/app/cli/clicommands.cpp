@@ -11,15 +11,12 @@
 #include "core/dbtable.h"
 #include "core/dialogs.h"
 #include "core/fileio.h"
-#include "core/qtext.h"
 #include "core/scratch.h"
 #include "core/scratchlock.h"
 #include "core/state.h"
 #include "formats/archive.h"
 #include "formats/resources.h"
 #include "player/testreport.h"
-
-#include <QDir>
 
 #include <filesystem>
 #include <fstream>
@@ -48,14 +45,19 @@ void say(std::string_view cp1251) {
 }
 
 // Control characters of a name read from a file are shown as "?", so that they cannot drive the terminal.
-std::string printable(std::string_view cp1251) {
+std::string printableText(std::string_view cp1251) {
     std::string out(cp1251);
     for (char& c : out) {
         if (static_cast<unsigned char>(c) < 32 || c == 127) {
             c = '?';
         }
     }
-    return core::toUtf8(out);
+    return out;
+}
+
+// The same, in UTF-8 for printing directly.
+std::string printable(std::string_view cp1251) {
+    return core::toUtf8(printableText(cp1251));
 }
 
 // A command-line word as a Windows-1251 text; nothing when the code page cannot hold it.
@@ -67,15 +69,15 @@ std::optional<std::string> cpWord(const std::string& utf8) {
     return cp;
 }
 
-// A file named on the command line, made absolute against the current folder.
-std::optional<std::string> cpPath(const std::string& utf8) {
-    const auto cp = cpWord(utf8);
-    if (!cp || cp->empty()) {
-        return cp;
+// A file named on the command line, made absolute against the current folder. It stays in the platform's own
+// form: any name the file system holds is accepted.
+std::string argPath(const std::string& word) {
+    if (word.empty()) {
+        return word;
     }
     std::error_code ec;
-    const fs::path abs = fs::absolute(core::fsPath(*cp), ec);
-    return ec ? *cp : core::fromFsPath(abs.lexically_normal());
+    const fs::path abs = fs::absolute(core::fsPath(word), ec);
+    return ec ? word : core::fromFsPath(abs.lexically_normal());
 }
 
 // The state the authoring window sets up, for one build from the current folder, with a private scratch
@@ -105,7 +107,7 @@ public:
             return false;
         }
         g.PATHAPP = core::fromFsPath(current);
-        scratch_ = core::createScratchFolder(core::fromQString(QDir::tempPath()));
+        scratch_ = core::createScratchFolder(core::systemTempFolder());
         if (scratch_.empty()) {
             say("Не удалось создать временную папку"_w);
             return false;
@@ -116,7 +118,7 @@ public:
         g.PATHRESULT = g.PATHAPP + sep + "READYTEST" + sep;
         fs::create_directories(core::fsPath(g.PATHRESULT), ec);
         if (!core::dirExists(g.PATHRESULT)) {
-            say("Не удалось создать папку готовых тестов"_w + "\r\n" + g.PATHRESULT);
+            say("Не удалось создать папку готовых тестов"_w + "\r\n" + core::pathText(g.PATHRESULT));
             return false;
         }
         g.CFILEZIP = g.PATHTMP + "merge"; // private to this build
@@ -124,7 +126,7 @@ public:
         // The test is a copy of the Kvarton program that lies beside this tool.
         g.programFile = core::folderOf(formats::runningProgramPath()) + "Kvarton" + std::string(core::exeSuffix());
         if (needProgram && !core::fileExists(g.programFile)) {
-            say("Не найдена программа Kvarton, из которой делается тест:"_w + "\r\n" + g.programFile);
+            say("Не найдена программа Kvarton, из которой делается тест:"_w + "\r\n" + core::pathText(g.programFile));
             return false;
         }
         return authoring::openAuthoringSettings();
@@ -184,20 +186,12 @@ std::optional<std::string> parseBuildArgs(const std::vector<std::string>& args, 
             if (haveTemplate) {
                 return "--template указан дважды";
             }
-            const auto path = cpPath(value);
-            if (!path) {
-                return "имя файла протокола содержит символы вне кодировки Windows-1251: " + value;
-            }
-            out.protocolTemplate = *path;
+            out.protocolTemplate = argPath(value);
             haveTemplate = true;
         } else if (a.starts_with("--")) {
             return "неизвестный параметр " + a + " команды " + args[0];
         } else if (out.sources.empty() || allowMany) {
-            const auto path = cpPath(a);
-            if (!path) {
-                return "имя файла содержит символы вне кодировки Windows-1251: " + a;
-            }
-            out.sources.push_back(*path);
+            out.sources.push_back(argPath(a));
         } else {
             return "лишний аргумент " + a + " команды " + args[0];
         }
@@ -258,7 +252,7 @@ bool existingFile(const std::string& path) {
     if (core::fileExists(path)) {
         return true;
     }
-    say("Файл не найден:"_w + " " + path);
+    say("Файл не найден:"_w + " " + core::pathText(path));
     return false;
 }
 
@@ -268,7 +262,7 @@ int resourcesCommand(const std::string& program) {
     }
     const auto list = formats::listResources(program);
     if (!list) {
-        say("Не удалось прочитать файл:"_w + " " + program);
+        say("Не удалось прочитать файл:"_w + " " + core::pathText(program));
         return kFailed;
     }
     if (list->empty()) {
@@ -292,10 +286,10 @@ int extractCommand(const std::string& program, const std::string& name, const st
     const std::string what = name + "/" + type;
     switch (formats::RESTOFILE(program, name, type, file)) {
     case 0:
-        say("Ресурс"_w + " " + what + " " + "записан в файл"_w + " " + file);
+        say("Ресурс"_w + " " + what + " " + "записан в файл"_w + " " + core::pathText(file));
         return kDone;
     case 1:
-        say("Не удалось прочитать файл:"_w + " " + program);
+        say("Не удалось прочитать файл:"_w + " " + core::pathText(program));
         return kFailed;
     case 2:
         say("В файле нет ресурса"_w + " " + what);
@@ -305,7 +299,7 @@ int extractCommand(const std::string& program, const std::string& name, const st
         return kFailed;
     case 6:
     case 7:
-        say("Не удалось записать файл"_w + " " + file);
+        say("Не удалось записать файл"_w + " " + core::pathText(file));
         return kFailed;
     default:
         say("Не удалось прочитать ресурс"_w + " " + what);
@@ -326,7 +320,7 @@ std::vector<formats::ArhEntry> archiveEntries(const std::string& path) {
         entries = formats::READDESCRARH(file, size);
     }
     if (entries.empty()) {
-        say("Не файл архива теста:"_w + " " + path);
+        say("Не файл архива теста:"_w + " " + core::pathText(path));
     }
     return entries;
 }
@@ -351,7 +345,7 @@ int pkdExtractCommand(const std::string& path, const std::string& folder) {
     std::error_code ec;
     fs::create_directories(core::fsPath(folder), ec);
     if (!core::dirExists(folder)) {
-        say("Не удалось создать папку"_w + " " + folder);
+        say("Не удалось создать папку"_w + " " + core::pathText(folder));
         return kFailed;
     }
     std::string target = folder;
@@ -361,10 +355,10 @@ int pkdExtractCommand(const std::string& path, const std::string& folder) {
     formats::ExtractReport report;
     const std::string code = formats::FILEFROMARH(path, std::nullopt, false, target, &report);
     for (const auto& name : report.skippedNames) {
-        say("Запись с недопустимым именем не извлечена:"_w + " " + printable(name));
+        say("Запись с недопустимым именем не извлечена:"_w + " " + printableText(name));
     }
     for (const auto& name : report.unwrittenNames) {
-        say("Не удалось записать файл"_w + " " + target + name);
+        say("Не удалось записать файл"_w + " " + core::pathText(target) + printableText(name));
     }
     if (code != "0") {
         say("Ошибка распаковки, код"_w + " " + code);
@@ -379,7 +373,7 @@ int pkdExtractCommand(const std::string& path, const std::string& folder) {
             written.erase(name);
         }
     }
-    say("Извлечено файлов:"_w + " " + std::to_string(written.size()) + "\r\n" + target);
+    say("Извлечено файлов:"_w + " " + std::to_string(written.size()) + "\r\n" + core::pathText(target));
     const bool whole = code == "0" && report.skippedNames.empty() && report.unwrittenNames.empty();
     return whole ? kDone : kFailed;
 }
@@ -467,7 +461,8 @@ int run(const std::vector<std::string>& args) {
         }
         std::vector<std::string> words;
         for (std::size_t i = 1; i < args.size(); ++i) {
-            const auto word = command == "extract" && (i == 2 || i == 3) ? cpWord(args[i]) : cpPath(args[i]);
+            const auto word = command == "extract" && (i == 2 || i == 3) ? cpWord(args[i])
+                                                                         : std::optional<std::string>(argPath(args[i]));
             if (!word || word->empty()) {
                 return wrongUsage(word ? "пустой аргумент команды " + command
                                        : "аргумент содержит символы вне кодировки Windows-1251: " + args[i]);

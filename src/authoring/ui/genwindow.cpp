@@ -24,6 +24,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QUrl>
@@ -87,15 +88,41 @@ std::string trimmedValue(const char* control) {
     return std::string(core::alltrim(getValue(control, kWin).toString()));
 }
 
+// The line edit of a file box.
+QLineEdit* fileBoxEdit(const char* box) {
+    QWidget* w = widgetOf(kWin, box);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        return edit;
+    }
+    return w != nullptr ? w->findChild<QLineEdit*>() : nullptr;
+}
+
+// The path in a file box, typed or chosen, in the platform's own form: the form layer's values are
+// Windows-1251 texts, which cannot hold every file name.
+std::string pathValue(const char* box) {
+    if (const QLineEdit* edit = fileBoxEdit(box)) {
+        return std::string(core::alltrim(core::pathFromQString(edit->text())));
+    }
+    return trimmedValue(box);
+}
+
+void setPathValue(const char* box, const std::string& path) {
+    if (QLineEdit* edit = fileBoxEdit(box)) {
+        edit->setText(core::pathToQString(path));
+    } else {
+        setValue(box, kWin, core::pathText(path));
+    }
+}
+
 void openWithDesktop(const std::string& path) {
     // Nothing breaks when no handler is registered for the type: the call just returns false.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(core::toQString(path)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(core::pathToQString(path)));
 }
 
 std::string chooseWithQt(const std::string& description, const std::string& patterns, const std::string& folder) {
     const QString filter = core::toQString(description) + " (" + core::toQString(patterns) + ")";
-    const QString chosen = QFileDialog::getOpenFileName(widgetOf(kWin), QString(), core::toQString(folder), filter);
-    return chosen.isEmpty() ? std::string() : core::fromQString(chosen);
+    const QString chosen = QFileDialog::getOpenFileName(widgetOf(kWin), QString(), core::pathToQString(folder), filter);
+    return chosen.isEmpty() ? std::string() : core::pathFromQString(chosen);
 }
 
 // The help document: beside the running program, else in the application folder.
@@ -110,7 +137,7 @@ std::string helpPath() {
 void openHelp(const GenWindowServices& services) {
     const std::string path = helpPath();
     if (!core::fileExists(path)) {
-        core::MSGMY("Не найден файл справки:"_w + "\r\n" + path);
+        core::MSGMY("Не найден файл справки:"_w + "\r\n" + core::pathText(path));
         return;
     }
     services.openDocument(path);
@@ -129,15 +156,15 @@ void busy(bool on) {
 }
 
 BuildOptions buildOptions() {
-    return BuildOptions{trimmedValue("txtFPrt"), CREATESETT, pumpEvents};
+    return BuildOptions{pathValue("txtFPrt"), CREATESETT, pumpEvents};
 }
 
 void buildTest(const GenWindowServices& services) {
     if (getValue("rgrDM", kWin).toInt() == 2) {
-        CREATEFROMMT(getValue("txtFP2", kWin).toString(), buildOptions());
+        CREATEFROMMT(pathValue("txtFP2"), buildOptions());
         return;
     }
-    const std::string doc = trimmedValue("txtFP1");
+    const std::string doc = pathValue("txtFP1");
     // The log names the file this build reads, whether it was chosen or typed.
     core::state().CFILETEST = doc;
     AuthoringHooks hooks;
@@ -146,7 +173,7 @@ void buildTest(const GenWindowServices& services) {
     hooks.pumpEvents = pumpEvents;
     hooks.openLog = services.openDocument;
     hooks.fillSettings = CREATESETT;
-    hooks.protocolTemplate = trimmedValue("txtFPrt");
+    hooks.protocolTemplate = pathValue("txtFPrt");
     hooks.exportPkd = getValue("cboOle", kWin).toInt() == 2;
     hooks.office = services.office;
     CREATEFROMDOC(doc, hooks);
@@ -160,7 +187,7 @@ Handler chooser(const GenWindowServices& services, const char* box, std::string 
         const std::string chosen = services.chooseFile(description, patterns, core::state().PATHAPP);
         core::state().*target = chosen;
         if (!chosen.empty()) {
-            setValue(box, kWin, chosen);
+            setPathValue(box, chosen);
         }
     };
 }
@@ -202,7 +229,7 @@ bool prepareAuthoringState() {
     std::error_code ec;
     std::filesystem::create_directories(core::fsPath(g.PATHRESULT), ec);
     if (!core::dirExists(g.PATHRESULT)) {
-        core::MSGMY("Не удалось создать папку для готовых тестов:"_w + "\r\n" + g.PATHRESULT);
+        core::MSGMY("Не удалось создать папку для готовых тестов:"_w + "\r\n" + core::pathText(g.PATHRESULT));
         return false;
     }
     if (!openAuthoringSettings()) {

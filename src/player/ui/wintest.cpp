@@ -2,6 +2,7 @@
 
 #include "core/cp1251.h"
 #include "core/dialogs.h"
+#include "core/fileio.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "forms/forms.h"
@@ -82,8 +83,9 @@ void startOrStop() {
     }
 }
 
+// The program's file name without its extension, as a text for the title.
 std::string programName() {
-    const std::string& f = core::state().FILESTART;
+    const std::string f = core::pathText(core::state().FILESTART);
     const auto dot = f.rfind('.');
     return dot == std::string::npos ? f : f.substr(0, dot);
 }
