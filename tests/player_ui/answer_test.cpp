@@ -17,6 +17,8 @@
 #include "player/ui/runtest.h"
 #include "player/ui/wintest.h"
 
+#include "player/ui/soundplayer.h"
+
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -487,6 +489,45 @@ TEST_F(Answers, RunAnsweredToTheEnd) {
     EXPECT_TRUE(GETPROPERTY(kWinTest, "BOt1", "Visible").toBool()) << "the tiles are back";
     EXPECT_FALSE(isControlDefined("txtDV", kWinTest));
     EXPECT_NE(pageText().find("Петров П П"_w), std::string::npos);
+}
+
+// The media buttons of the open question: "Звук" plays its sound, "План" shows its plan, where a click sets
+// the marker that the zone question is judged by.
+TEST_F(Answers, MediaButtonsPlayTheSoundAndSetTheMarker) {
+    const std::filesystem::path examples = std::filesystem::path(KV_SOURCE_DIR) / "examples";
+    playertest::Fixture f = questions({{"P", "100 50 20 10", ""}, {" ", "01", ""}});
+    f.index = "1|1|1|1 |P|100 50 20 10| |plan.png | |\r\n2|1|2|1 | |01|signal.wav | | |";
+    f.media = {{"plan.png", kv::testsupport::slurp(examples / "plan.png")},
+               {"signal.wav", kv::testsupport::slurp(examples / "signal.wav")}};
+    run(f);
+    auto& g = core::state();
+
+    openQuestion(1);
+    EXPECT_TRUE(GETPROPERTY(kWinTest, "twinPlan", "Enabled").toBool());
+    EXPECT_FALSE(GETPROPERTY(kWinTest, "twinSound", "Enabled").toBool());
+    testhooks::onModalOpen([](const std::string& name) {
+        if (name == "WinPlan") {
+            QTest::mouseClick(widgetOf("WinImage", "imgPlan"), Qt::LeftButton, {}, QPoint(110, 55));
+            testhooks::click("WinPlan", "ButOk");
+        }
+    });
+    testhooks::click(kWinTest, "twinPlan");
+    testhooks::onModalOpen({});
+    EXPECT_EQ(g.ARCZONA, (std::array<int, 2>{55, 110}));
+    EXPECT_EQ(caption("lblPla"), std::string("Маркер установлен!"_w));
+    ready();
+    EXPECT_EQ(question(1).TYPE_OTVET, 2) << "the marker lies in the zone";
+
+    openQuestion(2);
+    EXPECT_TRUE(GETPROPERTY(kWinTest, "twinSound", "Enabled").toBool());
+    testhooks::click(kWinTest, "twinSound");
+    auto* play1 = dynamic_cast<SoundPlayer*>(widgetOf(kWinTest)->findChild<QObject*>("Play1"));
+    ASSERT_NE(play1, nullptr);
+    for (int i = 0; i < 200 && play1->positionMs() <= 50; ++i) {
+        QTest::qWait(50);
+    }
+    EXPECT_GT(play1->positionMs(), 50) << "the sound plays";
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // Automatic next: the first unanswered question in list order opens, even above the one answered; the

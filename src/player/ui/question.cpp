@@ -11,6 +11,7 @@
 #include "player/judging.h"
 #include "player/questionpage.h"
 #include "player/ui/completion.h"
+#include "player/ui/media.h"
 #include "player/ui/teststart.h"
 #include "player/ui/wintest.h"
 
@@ -188,7 +189,7 @@ void OTED(bool readyOn) {
     if (isControlDefined("lblPla", kWinTest)) {
         releaseControl("lblPla", kWinTest);
     }
-    DOMETHOD(kWinTest, "Play1", "Stop");
+    stopSound();
     for (const char* button : {"twinSound", "twinPlan", "twinClip"}) {
         disableControl(button, kWinTest);
     }
@@ -233,8 +234,7 @@ void CLICKBIL() {
 
     if (!core::alltrim(q.F_WAVE).empty()) {
         enableControl("twinSound", kWinTest);
-        SETPROPERTY(kWinTest, "Play1", "FileName", g.PATHTMP + std::string(core::alltrim(q.F_WAVE)));
-        DOMETHOD(kWinTest, "Play1", "Open");
+        openSound(q.F_WAVE);
     }
     if (!core::alltrim(q.F_PLAN).empty()) {
         enableControl("twinPlan", kWinTest);

@@ -314,16 +314,16 @@ bool defineTestWindow() {
                            label("LineBot", fixed(0), fixed(H - 2), fixed(W), fixed(2)).back(c3),
                        });
 
-    // Timers, both off until a test starts, and the sound player.
+    // Timers, both off until a test starts. The sound player "Play1" is made with the window (see media.h).
     append(w.controls, {
                            timer("TmrTst", 60000, false).onTick(TIMERTST),
                            timer("TmrQ", 1000, false).onTick(TIMERQ),
-                           mediaPlayer("Play1"),
                        });
 
     if (!defineWindow(w)) {
         return false;
     }
+    createSoundPlayer();
     hideHeader(kWinTest, "Grid1");
     setCursor(kWinTest, "btnHelp", Cursor::Hand);
     for (int i = 1; i <= 9; ++i) {
