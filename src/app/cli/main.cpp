@@ -42,14 +42,15 @@ void endOnTerminationSignals() {
         kv::core::killAllChildGroups();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         kv::core::killAllChildGroups();
+        // The build may still be writing a file into the folder (or making a sub-folder of it) when it is removed:
+        // it is removed again until it has stayed away for a while, for at most three seconds.
         const std::string scratch = kv::core::state().PATHTMP;
-        for (int i = 0; i < 10 && !scratch.empty(); ++i) {
+        int absent = 0;
+        for (int i = 0; i < 150 && absent < 5 && !scratch.empty(); ++i) {
             std::error_code ec;
             std::filesystem::remove_all(kv::core::fsPath(scratch), ec);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (!std::filesystem::exists(kv::core::fsPath(scratch), ec)) {
-                break;
-            }
+            absent = std::filesystem::exists(kv::core::fsPath(scratch), ec) ? 0 : absent + 1;
         }
         ::_exit(128 + sig);
     }).detach();
