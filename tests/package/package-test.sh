@@ -41,6 +41,9 @@ for f in usr/bin/Kvarton usr/bin/kvarton-cli usr/share/kvarton/kvarton-help.html
     [ -f "$root/$f" ] || fail "missing $f"
 done
 grep -q '^Icon=kvarton$' "$root/usr/share/applications/kvarton.desktop" || fail "desktop entry without the icon"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$root/usr/share/applications/kvarton.desktop" || fail "desktop entry not valid"
+fi
 grep -q 'pattern="\*.pkd"' "$root/usr/share/mime/packages/kvarton.xml" || fail "no MIME type for .pkd"
 # Stripped: no symbol table in the installed programs.
 for p in Kvarton kvarton-cli; do
