@@ -5,6 +5,7 @@
 #include "core/dialogs.h"
 #include "core/fileio.h"
 #include "core/state.h"
+#include "formats/datafiles.h"
 #include "formats/dbf.h"
 #include "formats/settings.h"
 
@@ -17,9 +18,25 @@ std::string settingsFilePath() {
     return core::state().PATHAPP + core::separator() + "TPTL.dbf";
 }
 
+namespace {
+
+// A missing settings table starts as a copy of the shipped template (beside the program, or in
+// ../share/kvarton when installed), else as the built-in default.
+bool createSettingsFile(const std::string& path) {
+    const std::string shipped = formats::shippedFile("TPTL.dbf");
+    if (!shipped.empty()) {
+        if (const auto bytes = core::readFile(shipped)) {
+            return core::writeFileAtomic(core::fsPath(path), *bytes);
+        }
+    }
+    return formats::writeDefaultSettingsTemplate(path);
+}
+
+} // namespace
+
 bool openAuthoringSettings() {
     const std::string path = settingsFilePath();
-    if (!core::fileExists(path) && !formats::writeDefaultSettingsTemplate(path)) {
+    if (!core::fileExists(path) && !createSettingsFile(path)) {
         core::MSGMY("Не удалось создать файл настроек"_w + "\r\n" + path);
         return false;
     }

@@ -9,8 +9,9 @@ namespace kv::authoring {
 // PATHAPP + "TPTL.dbf".
 std::string settingsFilePath();
 
-// Loads the settings table into SETT, first creating it from the program's built-in default when the file is
-// missing. A file that cannot be created or is damaged (not a table, no record, a settings field missing) is
+// Loads the settings table into SETT, first creating it when the file is missing: a copy of the settings
+// template shipped with the program (beside it, or in ../share/kvarton when installed), else the built-in
+// default. A file that cannot be created or is damaged (not a table, no record, a settings field missing) is
 // reported with a message; SETT is then left as it was and the result is false.
 bool openAuthoringSettings();
 

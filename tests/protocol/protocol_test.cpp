@@ -486,3 +486,28 @@ TEST(Journal, ABusyFolderIsReportedAndWritesNothing) {
     EXPECT_NE(dialogs.messages[1].find(kv::core::fromUtf8("папка занята другой программой")), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(d.setup.PATHDOC), fs::directory_iterator()), 1); // the lock file
 }
+
+// Not a check: the journal of three runs for a person to look at, copied into KV_SCREENSHOTS when it is set.
+TEST(Journal, Screenshot) {
+    const char* folder = std::getenv("KV_SCREENSHOTS");
+    if (!folder) {
+        GTEST_SKIP() << "pictures only on request";
+    }
+    Docs d;
+    kv::core::CollectingDialogs dialogs;
+    kv::core::DialogsScope scope(dialogs);
+    RunResult first = run(10, 9, 1);
+    RunResult second = run(10, 6, 3);
+    second.FIO = "Петров Пётр"_w;
+    second.TIME1 = "09:31:40";
+    second.TIME2 = "09:52:05";
+    RunResult third = run(10, 3, 5);
+    third.FIO = "Сидорова Анна"_w;
+    third.TIME1 = "09:53:12";
+    third.TIME2 = "10:15:47";
+    ASSERT_TRUE(CREATEEXEDOC(first, "Отлично"_w, 18, "TST", d.setup).written);
+    ASSERT_TRUE(CREATEEXEDOC(second, "Хорошо"_w, 12, "TST", d.setup).written);
+    ASSERT_TRUE(CREATEEXEDOC(third, "Нужно повторить материал"_w, 6, "TST", d.setup).written);
+    fs::copy_file(d.setup.PATHDOC / "Physics_1.rtf", fs::path(folder) / "journal.rtf",
+                  fs::copy_options::overwrite_existing);
+}

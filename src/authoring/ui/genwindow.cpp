@@ -14,6 +14,7 @@
 #include "core/qtext.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "formats/datafiles.h"
 #include "formats/resources.h"
 #include "forms/forms.h"
 #include "forms/msgbox.h"
@@ -125,11 +126,12 @@ std::string chooseWithQt(const std::string& description, const std::string& patt
     return chosen.isEmpty() ? std::string() : core::pathFromQString(chosen);
 }
 
-// The help document: beside the running program, else in the application folder.
+// The help document: beside the running program (build tree), in ../share/kvarton (installed), else in the
+// application folder.
 std::string helpPath() {
-    const std::string beside = core::folderOf(formats::runningProgramPath()) + kHelpFile;
-    if (core::fileExists(beside)) {
-        return beside;
+    const std::string shipped = formats::shippedFile(kHelpFile);
+    if (!shipped.empty()) {
+        return shipped;
     }
     return core::state().PATHAPP + sep() + kHelpFile;
 }
