@@ -3,12 +3,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -46,6 +49,26 @@ TEST(RussianTexts, QuestionBoxAndFileDialog) {
     // Once the owner is gone the texts are Qt's English ones again.
     QMessageBox box(QMessageBox::Question, QStringLiteral("?"), QStringLiteral("?"), QMessageBox::Yes);
     EXPECT_EQ(shown(box.button(QMessageBox::Yes)), QStringLiteral("Yes"));
+}
+
+TEST(RussianTexts, Screenshot) {
+    const char* shots = std::getenv("KV_SCREENSHOT_DIR");
+    if (!shots) {
+        GTEST_SKIP() << "KV_SCREENSHOT_DIR is not set";
+    }
+    QObject owner;
+    kv::app::installRussianTexts(owner);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"), QStringLiteral("Удалить файл?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.show();
+    QApplication::processEvents();
+    box.grab().save(QString(shots) + "/question_ru.png");
+    QFileDialog dialog(nullptr, QString(), QDir::homePath(), QStringLiteral("Файл теста (*.doc *.docx *.odt *.rtf)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.resize(700, 420);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.grab().save(QString(shots) + "/filedialog_ru.png");
 }
 
 } // namespace
