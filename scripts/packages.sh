@@ -6,6 +6,7 @@ set -euo pipefail
 KV_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev qt6-image-formats-plugins
+    qt6-translations-l10n
     libgl-dev libxkbcommon-dev
     libbz2-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-liberation fonts-dejavu-core

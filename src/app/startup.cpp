@@ -2,6 +2,7 @@
 
 #include "app/entrypoints.h"
 #include "app/errorlog.h"
+#include "app/translations.h"
 #include "core/childgroups.h"
 #include "core/cp1251.h"
 #include "core/fileio.h"
@@ -103,6 +104,8 @@ void endOnTerminationSignals(QObject* parent) {
 int MAIN(int argc, char** argv) {
     forms::prepareWebEngine(); // before the application object exists
     QApplication app(argc, argv);
+    // Qt's standard dialogs (question boxes, file dialogs) in Russian, in both modes.
+    installRussianTexts(app);
     core::GlobalState& g = core::state();
     // Every message of the program goes to its own message box and the platform's standard boxes.
     forms::QtDialogs dialogs;

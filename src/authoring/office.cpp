@@ -278,7 +278,7 @@ HtmlExport exportHtml(const Office& office, const std::string& document, const s
                         options.timeLimitSeconds);
     }
     if (!run.started) {
-        result.error = std::string("Не могу подключить MS Office."_w);
+        result.error = std::string("Не могу подключить LibreOffice (soffice)."_w);
         return result;
     }
     if (run.timedOut) {

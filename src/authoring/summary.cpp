@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 
 std::string quoted(std::string_view word) {
-    return "\"" + std::string(word) + "\"";
+    return '"' + std::string(word) + '"';
 }
 } // namespace
 

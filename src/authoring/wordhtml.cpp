@@ -60,17 +60,17 @@ std::optional<std::string> WORDHTML(std::string_view docFile, std::string& style
     }
     const auto office = START_WORD(options);
     if (!office) {
-        return fail("Не могу подключить MS Office."_w);
+        return fail("Не могу подключить LibreOffice (soffice)."_w);
     }
     const std::string tmp = kv::core::state().PATHTMP;
     OfficeProfile profile;
     profile.acquire(kv::core::fsPath(tmp));
     const auto version = officeMajorVersion(*office, options, profile.folder());
     if (!version) {
-        return fail("Не могу подключить MS Office."_w);
+        return fail("Не могу подключить LibreOffice (soffice)."_w);
     }
     if (*version < kMinOfficeVersion) {
-        return fail("Неообходима версия Word 2007 и выше."_w);
+        return fail("Необходима версия LibreOffice 7.0 и выше."_w);
     }
 
     // The office suite works on a copy named "tw" plus the document's extension, so that its output is

@@ -315,7 +315,7 @@ std::string UNMASKBINDATA(std::string_view CDATA, std::string_view CMARK26, std:
 }
 
 std::string memoryItem(std::string_view name, std::string_view data) {
-    std::string item = "~" + std::string(name);
+    std::string item = '~' + std::string(name);
     item.resize(20, ' ');
     item += data;
     return item;

@@ -120,7 +120,8 @@ std::string encodeValue(const core::DbTable& table, std::size_t rec, const core:
         return std::string(width - text.size(), ' ') + text;
     }
     case 'L':
-        text = table.getL(rec, field.name) ? "T" : "F";
+        // One character assigned as a character: GCC 12 reports a false -Wrestrict for a literal assigned here.
+        text.assign(1, table.getL(rec, field.name) ? 'T' : 'F');
         break;
     default:
         text = table.getC(rec, field.name);

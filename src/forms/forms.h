@@ -276,7 +276,7 @@ struct WindowDef {
     std::string title{};
     Dim col{}, row{}, width = 400, height = 300;
     unsigned style = 0;
-    std::optional<core::Rgb> back;
+    std::optional<core::Rgb> back{};
     std::string icon{};             // built-in picture name or file path
     std::string fontName = "Arial"; // default font of the window's controls
     int fontSize = 9;

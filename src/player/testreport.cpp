@@ -57,7 +57,7 @@ std::string u8(std::string_view cp1251) {
 }
 
 std::string quotedUtf8(std::string_view cp1251) {
-    return "\"" + u8(cp1251) + "\"";
+    return '"' + u8(cp1251) + '"';
 }
 
 void printSections(std::ostream& out, std::string_view csection) {

@@ -34,7 +34,7 @@ std::string number(int value) {
 
 // " " + value right-aligned in width characters.
 std::string spaced(std::string_view value, std::size_t width = 0) {
-    return " " + padLeft(value, width);
+    return ' ' + padLeft(value, width);
 }
 
 std::string hhmm(std::string_view time) {
@@ -153,7 +153,7 @@ Values questionValues(const core::Question& q) {
         {"FACTANS", rtfEscape(q.FACT_ANS)},
         {"TIMEQUE", number(q.TIMER_Q)},
         {"BALLQ", padLeft(number(q.Q_BALL), 4)},
-        {"HINTUS", " " + rtfEscape(q.HINT_ != 0 ? "Да"_w : "Нет"_w)},
+        {"HINTUS", ' ' + rtfEscape(q.HINT_ != 0 ? "Да"_w : "Нет"_w)},
     };
 }
 

@@ -18,7 +18,7 @@ std::string csvField(std::string_view utf8) {
     if (value.find_first_of(",\"\r\n") == std::string::npos) {
         return value;
     }
-    return "\"" + core::replaceAll(value, "\"", "\"\"") + "\"";
+    return '"' + core::replaceAll(value, "\"", "\"\"") + '"';
 }
 
 namespace {

@@ -278,7 +278,7 @@ TEST_F(Conversion, NoOfficeInstalled) {
     OfficeOptions options; // PATH only, no install folders
     EXPECT_FALSE(START_WORD(options).has_value());
     EXPECT_FALSE(convert("worked_example.docx", options).has_value());
-    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Не могу подключить MS Office."});
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Не могу подключить LibreOffice (soffice)."});
 }
 
 // A stand-in soffice: answers --version with $KV_FAKE_VERSION and otherwise behaves per $KV_FAKE_MODE.
@@ -339,8 +339,8 @@ TEST_F(FakeOffice, FailuresAreReported) {
         const char* mode;
         const char* message;
     } cases[] = {
-        {"6.4.7.2", "fail", "Неообходима версия Word 2007 и выше."},
-        {"", "fail", "Не могу подключить MS Office."},
+        {"6.4.7.2", "fail", "Необходима версия LibreOffice 7.0 и выше."},
+        {"", "fail", "Не могу подключить LibreOffice (soffice)."},
         {"7.0.1", "fail", "LibreOffice не смог сохранить документ в HTML.\r\nError: source file could not be loaded\n"},
         {"24.2", "quiet", "LibreOffice не смог сохранить документ в HTML."},
     };
@@ -367,7 +367,7 @@ TEST_F(FakeOffice, VersionIsAskedOncePerInstallation) {
     dialogs_.messages.clear();
     convert("worked_example.docx", options_);
     EXPECT_EQ(timesAsked(), 2);
-    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Неообходима версия Word 2007 и выше."});
+    EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"Необходима версия LibreOffice 7.0 и выше."});
 }
 
 TEST_F(FakeOffice, HangingOfficeIsEndedAtTheTimeLimit) {

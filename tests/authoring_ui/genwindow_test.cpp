@@ -198,7 +198,7 @@ TEST_F(GenWindowTest, TheFolderButtonsAskInTheApplicationFolderAndFillTheirBox) 
     EXPECT_EQ(value("txtFP2").toString(), "");
     EXPECT_EQ(core::state().CFILETEST, "");
     EXPECT_EQ(asked_,
-              (std::vector<std::string>{"Файл теста (doc, docx)|*.doc *.docx|" + app,
+              (std::vector<std::string>{"Файл теста (doc, docx, odt, rtf)|*.doc *.docx *.odt *.rtf|" + app,
                                         "Файл протокола  (rtf)|*.rtf|" + app, "Файл теста  (pkd)|*.pkd|" + app}));
 
     // The help document: beside the program (not so for this test program), else in the application folder.

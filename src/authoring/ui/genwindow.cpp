@@ -285,7 +285,7 @@ bool defineGenWindow(const GenWindowServices& given) {
                 .value(1),
             textButton("txtFP1", 240, 70, 400, 24)
                 .picture("FOLDER")
-                .onAction(chooser(services, "txtFP1", "Файл теста (doc, docx)"_w, "*.doc *.docx",
+                .onAction(chooser(services, "txtFP1", "Файл теста (doc, docx, odt, rtf)"_w, "*.doc *.docx *.odt *.rtf",
                                   &core::GlobalState::CFILETEST)),
             textButton("txtFP2", 240, 95, 400, 24)
                 .picture("FOLDER")

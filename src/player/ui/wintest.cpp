@@ -110,8 +110,8 @@ void setWindowLooks() {
     const int ind = g.SETT.I("Q_IND");
     g.BFRCOLOR = ind == 2 ? colorInd2 : ind == 3 ? colorInd3 : colorInd1;
     const int style = std::clamp(g.SETT.I("STYLE_"), 1, static_cast<int>(g.ACOLORSTEST.size()));
-    g.CPICTBUT0 = "_" + std::to_string(style) + "OT_0";
-    g.CPICTBUT1 = "_" + std::to_string(style) + "OT_1";
+    g.CPICTBUT0 = '_' + std::to_string(style) + "OT_0";
+    g.CPICTBUT1 = '_' + std::to_string(style) + "OT_1";
     g.CLRFS = {96, 96, 96};
 }
 
