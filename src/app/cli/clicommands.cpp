@@ -411,6 +411,14 @@ std::string helpText() {
       пропускаются.
   kvarton-cli inspect ПРОГРАММА|ФАЙЛ.pkd
       Загружает тест так, как это делает программа тестирования, и описывает его.
+  kvarton-cli check ПРОГРАММА|ФАЙЛ.pkd
+      Проверяет ключ теста: в каждом вопросе вводит верный ответ так, как его ввёл бы
+      участник (каждый вариант подстановки, верный элемент списка на любом месте),
+      и неверный ответ, и судит их так же, как программа тестирования. Печатает по
+      строке на каждый вопрос, верный ответ которого нельзя ввести или который
+      засчитывается неверно (номер, начало текста, что случилось, что исправить),
+      а также название теста с «:». Код завершения 0 - всё в порядке, 1 - есть
+      замечания (или тест не загружен).
   kvarton-cli --help
       Эта справка.
 
@@ -447,7 +455,7 @@ int run(const std::vector<std::string>& args) {
     };
     static const Fixed fixed[] = {
         {"resources", 1, "ПРОГРАММА"},    {"extract", 4, "ПРОГРАММА ИМЯ ТИП ФАЙЛ"}, {"pkd-list", 1, "ФАЙЛ"},
-        {"pkd-extract", 2, "ФАЙЛ ПАПКА"}, {"inspect", 1, "ПРОГРАММА|ФАЙЛ.pkd"},
+        {"pkd-extract", 2, "ФАЙЛ ПАПКА"}, {"inspect", 1, "ПРОГРАММА|ФАЙЛ.pkd"},     {"check", 1, "ПРОГРАММА|ФАЙЛ.pkd"},
     };
     for (const auto& f : fixed) {
         if (command != f.name) {
@@ -458,6 +466,9 @@ int run(const std::vector<std::string>& args) {
         }
         if (command == "inspect") {
             return player::inspectCommand(args[1], std::cout);
+        }
+        if (command == "check") {
+            return player::checkCommand(args[1], std::cout);
         }
         std::vector<std::string> words;
         for (std::size_t i = 1; i < args.size(); ++i) {
