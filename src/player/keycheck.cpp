@@ -2,6 +2,7 @@
 
 #include "core/cp1251.h"
 #include "core/datetime.h"
+#include "core/fileio.h"
 #include "core/number.h"
 #include "core/random.h"
 #include "core/text.h"
@@ -400,6 +401,149 @@ std::string testNameProblem(std::string_view comment) {
     }
     return "Название теста «"_w + header.substr(0, marker) + "» содержит «:»: участник увидит только «"_w +
            header.substr(0, colon) + "». Уберите из названия двоеточие"_w;
+}
+
+std::vector<std::string> sectionProblems(std::string_view csection) {
+    std::vector<std::string> out;
+    const int entries = core::tokenCount(csection, "*");
+    for (int i = 1; i <= entries; ++i) {
+        const std::string entry = core::tokenPick(csection, i, "*");
+        if (core::alltrim(entry).empty()) {
+            continue;
+        }
+        bool whole = core::tokenCount(entry, ":") == 5;
+        for (const int field : {1, 3, 4, 5}) {
+            const std::string number(core::alltrim(core::tokenPick(entry, field, ":")));
+            whole = whole && !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+        }
+        if (!whole) {
+            out.push_back("Раздел «"_w + entry + "»: название раздела не должно содержать «:» и «*»"_w);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::uint32_t bigEndian(std::string_view d, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        v = (v << 8) | static_cast<unsigned char>(d[at + static_cast<std::size_t>(i)]);
+    }
+    return v;
+}
+
+std::uint32_t littleEndian(std::string_view d, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        v = (v << 8) | static_cast<unsigned char>(d[at + static_cast<std::size_t>(i)]);
+    }
+    return v;
+}
+
+// Whether content is a file of the kind its extension (lower case, without the dot) names; true for kinds
+// not known here.
+bool contentMatches(std::string_view ext, std::string_view d) {
+    const auto starts = [&](std::string_view magic) { return d.starts_with(magic); };
+    if (ext == "png") {
+        return starts("\x89PNG\r\n\x1a\n");
+    }
+    if (ext == "jpg" || ext == "jpeg") {
+        return starts("\xFF\xD8\xFF");
+    }
+    if (ext == "gif") {
+        return starts("GIF87a") || starts("GIF89a");
+    }
+    if (ext == "bmp") {
+        return starts("BM");
+    }
+    if (ext == "wav") {
+        return starts("RIFF") && d.size() >= 12 && d.substr(8, 4) == "WAVE";
+    }
+    if (ext == "avi") {
+        return starts("RIFF") && d.size() >= 12 && d.substr(8, 4) == "AVI ";
+    }
+    if (ext == "mid" || ext == "midi") {
+        return starts("MThd");
+    }
+    if (ext == "mp3") {
+        return starts("ID3") || (d.size() >= 2 && static_cast<unsigned char>(d[0]) == 0xFF &&
+                                 (static_cast<unsigned char>(d[1]) & 0xE0) == 0xE0);
+    }
+    return true;
+}
+
+// Width and height of a PNG, GIF, BMP or JPEG picture; nothing for another content.
+std::optional<std::pair<int, int>> pictureSize(std::string_view d) {
+    if (d.starts_with("\x89PNG") && d.size() >= 24) {
+        return std::pair<int, int>(bigEndian(d, 16, 4), bigEndian(d, 20, 4));
+    }
+    if (d.starts_with("GIF8") && d.size() >= 10) {
+        return std::pair<int, int>(littleEndian(d, 6, 2), littleEndian(d, 8, 2));
+    }
+    if (d.starts_with("BM") && d.size() >= 26) {
+        const auto h = static_cast<std::int32_t>(littleEndian(d, 22, 4));
+        return std::pair<int, int>(static_cast<std::int32_t>(littleEndian(d, 18, 4)), h < 0 ? -h : h);
+    }
+    if (d.starts_with("\xFF\xD8")) {
+        std::size_t at = 2;
+        while (at + 9 < d.size() && static_cast<unsigned char>(d[at]) == 0xFF) {
+            const auto marker = static_cast<unsigned char>(d[at + 1]);
+            const std::uint32_t length = bigEndian(d, at + 2, 2);
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (frame) {
+                return std::pair<int, int>(bigEndian(d, at + 7, 2), bigEndian(d, at + 5, 2));
+            }
+            at += 2 + length;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string lowerExtension(std::string_view name) {
+    const auto dot = name.rfind('.');
+    std::string ext(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return ext;
+}
+
+} // namespace
+
+std::vector<std::string> mediaProblems(std::string_view folder, const std::vector<std::string>& media,
+                                       const core::QuestionTable& test) {
+    std::vector<std::string> out;
+    for (const std::string& name : media) {
+        const auto content = core::readFile(std::string(folder) + name);
+        if (content && !contentMatches(lowerExtension(name), *content)) {
+            out.push_back("Файл «"_w + name + "» не является файлом «."_w + lowerExtension(name) +
+                          "», как говорит его расширение. Сохраните его в формате, который назван расширением"_w);
+        }
+    }
+    for (std::size_t rec = 0; rec < test.recordCount(); ++rec) {
+        const core::Question& q = test.record(rec);
+        const std::string plan(core::alltrim(q.F_PLAN));
+        if (answerKind(q.A_TYPE) != AnswerKind::Plan || plan.empty()) {
+            continue;
+        }
+        const auto content = core::readFile(std::string(folder) + plan);
+        const auto size = content ? pictureSize(*content) : std::nullopt;
+        if (!size) {
+            continue;
+        }
+        const std::string key = questionKey(q.A_TRUE);
+        const double x = core::val(core::tokenPick(key, 1, " ")), y = core::val(core::tokenPick(key, 2, " "));
+        const double w = core::val(core::tokenPick(key, 3, " ")), h = core::val(core::tokenPick(key, 4, " "));
+        if (x < 0 || y < 0 || x + w > size->first || y + h > size->second) {
+            out.push_back("Вопрос "_w + std::to_string(q.Q_NUM) + ": зона «"_w + key + "» выходит за рисунок «"_w +
+                          plan + "» размером "_w + std::to_string(size->first) + "x" + std::to_string(size->second) +
+                          ". Проверьте координаты зоны"_w);
+        }
+    }
+    return out;
 }
 
 } // namespace kv::player

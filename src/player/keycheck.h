@@ -30,4 +30,13 @@ std::string problemLine(const KeyProblem& p);
 // to print, empty when all is well.
 std::string testNameProblem(std::string_view comment);
 
+// Section entries of a section list ("n:name:count:asked:minutes*...") that a ":" or "*" in the name has cut
+// apart: one line per entry, empty when all is well.
+std::vector<std::string> sectionProblems(std::string_view csection);
+
+// The media of a loaded test in folder (the names the loader wrote there): a file whose content is not what
+// its extension says, and the zone of a plan question that lies outside its picture. One line per problem.
+std::vector<std::string> mediaProblems(std::string_view folder, const std::vector<std::string>& media,
+                                       const core::QuestionTable& test);
+
 } // namespace kv::player

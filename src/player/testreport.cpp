@@ -210,12 +210,18 @@ int inspectCommand(const std::string& path, std::ostream& out) {
     return 0;
 }
 
-std::vector<std::string> checkLoadedTest(const std::string& archive) {
+std::vector<std::string> checkLoadedTest(const std::string& archive, const std::vector<std::string>& media) {
     auto& g = core::state();
     std::vector<std::string> lines;
     const std::string nameProblem = testNameProblem(formats::FILEFROMARH(archive));
     if (!nameProblem.empty()) {
         lines.push_back(nameProblem);
+    }
+    for (std::string& line : sectionProblems(g.CSECTION)) {
+        lines.push_back(std::move(line));
+    }
+    for (std::string& line : mediaProblems(g.PATHTMP, media, g.TEST)) {
+        lines.push_back(std::move(line));
     }
     for (const KeyProblem& p : checkKeys(g.TEST, g.TEXTTEST)) {
         lines.push_back(problemLine(p));
@@ -229,7 +235,7 @@ int checkCommand(const std::string& path, std::ostream& out) {
         loaded.printFailure(out);
         return 1;
     }
-    const std::vector<std::string> lines = checkLoadedTest(loaded.archive());
+    const std::vector<std::string> lines = checkLoadedTest(loaded.archive(), loaded.result().media);
     for (const std::string& line : lines) {
         out << u8(line) << "\n";
     }

@@ -16,11 +16,12 @@ namespace kv::player {
 int inspectCommand(const std::string& path, std::ostream& out);
 
 // "kvarton-cli check": loads the test like inspectCommand and checks its answer key (see keycheck.h) and its
-// name. Prints one line per problem, in UTF-8; returns 0 when there is none, 1 after the lines (or after the
-// reason the test cannot be loaded).
+// name, its section names and its media. Prints one line per problem, in UTF-8; returns 0 when there is none, 1 after
+// the lines (or after the reason the test cannot be loaded).
 int checkCommand(const std::string& path, std::ostream& out);
 
-// The problem lines (Windows-1251) of the test loaded into the global state from container file archive.
-std::vector<std::string> checkLoadedTest(const std::string& archive);
+// The problem lines (Windows-1251) of the test loaded into the global state from container file archive, with
+// media the files the loader wrote into PATHTMP.
+std::vector<std::string> checkLoadedTest(const std::string& archive, const std::vector<std::string>& media);
 
 } // namespace kv::player

@@ -273,6 +273,8 @@ TEST_F(CliTest, CheckReportsTheKeysNoCandidateCanAnswer) {
         EXPECT_EQ(check.status, 1);
         const std::vector<std::string> expected = {
             "Название теста «Ловушки: ключи» содержит «:»: участник увидит только «Ловушки».",
+            "Файл «trap_sound.wav» не является файлом «.wav»",
+            "Вопрос 6: зона «30 20 20 20» выходит за рисунок «trap_plan.png» размером 40x30.",
             "Вопрос 1 «Сколько будет 4,9 + 4,9?»: число «9,8» нельзя ввести в поле с маской 9999 (вводится «98»).",
             "Вопрос 2 «Назовите число от 5 до 100.»: число «100» нельзя ввести в поле с маской 99",
             "Вопрос 3 «Небо зелёное?»: номер верного элемента в ключе «7=Да,Нет» не указывает ни на один элемент",
@@ -285,8 +287,9 @@ TEST_F(CliTest, CheckReportsTheKeysNoCandidateCanAnswer) {
             EXPECT_NE(found, std::string::npos) << line << "\n" << check.out;
             at = found == std::string::npos ? at : found;
         }
-        EXPECT_EQ(check.out.find("Вопрос 6"), std::string::npos) << "the sound questions pass\n" << check.out;
-        EXPECT_EQ(check.out.find("Вопрос 7"), std::string::npos) << check.out;
+        for (const char* passing : {"Вопрос 7", "Вопрос 8", "Вопрос 9"}) {
+            EXPECT_EQ(check.out.find(passing), std::string::npos) << "sound questions pass\n" << check.out;
+        }
     }
     for (const std::string& doc : clean) {
         const std::string pkd = ready(fs::path(doc).stem().string() + ".pkd");

@@ -78,6 +78,14 @@ TEST(KeyCheck, RightKeysPassAndTrapsAreReported) {
     EXPECT_EQ(problemLine(problems.front()).rfind("Вопрос 17 «Вопрос 17»: в ключе «000»"_w, 0), 0u);
 }
 
+TEST(KeyCheck, SectionNamesCutByAColonOrAStar) {
+    EXPECT_TRUE(sectionProblems("1:Металлы:10:5:20*2:Кислоты:3:0:5*"_w).empty());
+    const auto problems = sectionProblems("1:Металлы: часть 1:10:5:20*2:Кислоты*основания:3:0:5*"_w);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(core::toUtf8(problems[0]),
+              "Раздел «1:Металлы: часть 1:10:5:20»: название раздела не должно содержать «:» и «*»");
+}
+
 TEST(KeyCheck, TestNameWithAColon) {
     EXPECT_EQ(testNameProblem("Химия:Kvarton-QZ=3.5=pk10~htmdb!!1:Металлы:1:1:5*"_w), "");
     EXPECT_EQ(core::toUtf8(testNameProblem("Химия: часть 1:Kvarton-QZ=3.5=pk10~htmdb!!1:Металлы:1:1:5*"_w)),
