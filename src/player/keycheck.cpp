@@ -12,7 +12,10 @@
 #include "player/questionpage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 namespace kv::player {

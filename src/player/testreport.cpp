@@ -229,6 +229,78 @@ std::vector<std::string> checkLoadedTest(const std::string& archive, const std::
     return lines;
 }
 
+namespace {
+
+// The loaded test's part of the global state, put back when a check inside another program's run ends.
+class LoadedStateGuard {
+public:
+    LoadedStateGuard() {
+        const auto& g = core::state();
+        saved_.TEST = g.TEST;
+        saved_.SETT = g.SETT;
+        saved_.NAMETEST = g.NAMETEST;
+        saved_.CSECTION = g.CSECTION;
+        saved_.KOLQUEALL = g.KOLQUEALL;
+        saved_.TEXTTEST = g.TEXTTEST;
+        saved_.CPROCBALL = g.CPROCBALL;
+        saved_.ARESULT = g.ARESULT;
+        saved_.CZAGHTML = g.CZAGHTML;
+        saved_.CHTMLHEAD = g.CHTMLHEAD;
+        saved_.CHTMLBODY = g.CHTMLBODY;
+        saved_.CHTMLEND = g.CHTMLEND;
+    }
+    ~LoadedStateGuard() {
+        auto& g = core::state();
+        g.TEST = std::move(saved_.TEST);
+        g.SETT = std::move(saved_.SETT);
+        g.NAMETEST = std::move(saved_.NAMETEST);
+        g.CSECTION = std::move(saved_.CSECTION);
+        g.KOLQUEALL = saved_.KOLQUEALL;
+        g.TEXTTEST = std::move(saved_.TEXTTEST);
+        g.CPROCBALL = std::move(saved_.CPROCBALL);
+        g.ARESULT = std::move(saved_.ARESULT);
+        g.CZAGHTML = std::move(saved_.CZAGHTML);
+        g.CHTMLHEAD = std::move(saved_.CHTMLHEAD);
+        g.CHTMLBODY = std::move(saved_.CHTMLBODY);
+        g.CHTMLEND = std::move(saved_.CHTMLEND);
+    }
+    LoadedStateGuard(const LoadedStateGuard&) = delete;
+    LoadedStateGuard& operator=(const LoadedStateGuard&) = delete;
+
+private:
+    struct {
+        core::QuestionTable TEST;
+        core::DbTable SETT;
+        std::string NAMETEST, CSECTION;
+        int KOLQUEALL = 0;
+        std::string TEXTTEST, CPROCBALL;
+        std::vector<std::pair<double, std::string>> ARESULT;
+        std::string CZAGHTML, CHTMLHEAD, CHTMLBODY, CHTMLEND;
+    } saved_;
+};
+
+} // namespace
+
+std::string checkBuiltTest(const std::string& path) {
+    const LoadedStateGuard keep;
+    std::vector<std::string> lines;
+    {
+        const LoadedTest loaded(path);
+        if (!loaded.ok()) {
+            return {};
+        }
+        lines = checkLoadedTest(loaded.archive(), loaded.result().media);
+    }
+    if (lines.empty()) {
+        return {};
+    }
+    std::string text = "Тест создан, но в нём есть вопросы, на которые участник не сможет ответить верно:"_w;
+    for (const std::string& line : lines) {
+        text += "\r\n" + line;
+    }
+    return text;
+}
+
 int checkCommand(const std::string& path, std::ostream& out) {
     const LoadedTest loaded(path);
     if (!loaded.ok()) {

@@ -24,4 +24,9 @@ int checkCommand(const std::string& path, std::ostream& out);
 // media the files the loader wrote into PATHTMP.
 std::vector<std::string> checkLoadedTest(const std::string& archive, const std::vector<std::string>& media);
 
+// The check run after a successful build, inside the building program: the warning to show for the built test
+// program or test file at path, empty when all is well (or when it cannot be loaded, which the build has
+// reported). The global state the builder uses is left as it was.
+std::string checkBuiltTest(const std::string& path);
+
 } // namespace kv::player

@@ -263,9 +263,17 @@ TEST_F(CliTest, CheckReportsTheKeysNoCandidateCanAnswer) {
                                             fixture("fixtures/long_grading.docx")};
     std::vector<std::string> args = {"build", "--pkd", fixture("fixtures/key_traps.docx")};
     args.insert(args.end(), clean.begin(), clean.end());
+    // The build keeps the test and warns once, for the trap document only.
     const CliRun built = runCli(args);
     ASSERT_EQ(built.status, 0) << built.out;
-    ASSERT_EQ(runCli({"build", fixture("fixtures/key_traps.docx")}).status, 0);
+    const std::string warning = "Тест создан, но в нём есть вопросы, на которые участник не сможет ответить верно:\n";
+    const auto warned = built.out.find(warning);
+    EXPECT_NE(warned, std::string::npos) << built.out;
+    EXPECT_EQ(built.out.find(warning, warned + 1), std::string::npos) << built.out;
+    EXPECT_LT(built.out.find("Тест для Pelkorin-QZ создан!\n" + ready("key_traps.pkd")), warned);
+    const CliRun program = runCli({"build", fixture("fixtures/key_traps.docx")});
+    ASSERT_EQ(program.status, 0);
+    EXPECT_TRUE(program.shows(warning + "Название теста «Ловушки: ключи»")) << program.out;
 
     for (const std::string& traps : {ready("key_traps.pkd"), ready("key_traps_1")}) {
         SCOPED_TRACE(traps);

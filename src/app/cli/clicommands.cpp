@@ -156,6 +156,15 @@ void keepStoredSettings(core::DbTable& sett, bool templatePresent) {
     sett.setL(0, "P_ISET", templatePresent);
 }
 
+// After a build: the questions of the built test that no candidate can answer right, as a warning; the test
+// stays as built.
+void warnOfFailingQuestions(const std::string& builtFile) {
+    const std::string warning = player::checkBuiltTest(builtFile);
+    if (!warning.empty()) {
+        say(warning);
+    }
+}
+
 struct BuildArgs {
     std::vector<std::string> sources;
     std::string protocolTemplate;
@@ -220,6 +229,7 @@ int buildCommand(const std::vector<std::string>& args) {
     hooks.protocolTemplate = parsed.protocolTemplate;
     hooks.exportPkd = parsed.pkd;
     hooks.office = parsed.oneShot ? nullptr : session.startOffice();
+    hooks.built = warnOfFailingQuestions;
     core::state().CFILEPROT = parsed.protocolTemplate;
     // Each document is built as if it were alone; one LibreOffice converts them all.
     bool all = true;
@@ -242,8 +252,8 @@ int buildPkdCommand(const std::vector<std::string>& args) {
     }
     core::state().CFILETEST = parsed.sources.front();
     core::state().CFILEPROT = parsed.protocolTemplate;
-    const bool built =
-        authoring::CREATEFROMMT(parsed.sources.front(), {parsed.protocolTemplate, keepStoredSettings, {}});
+    const bool built = authoring::CREATEFROMMT(
+        parsed.sources.front(), {parsed.protocolTemplate, keepStoredSettings, {}, warnOfFailingQuestions});
     return built ? kDone : kFailed;
 }
 
@@ -398,6 +408,9 @@ std::string helpText() {
                   отдельным запуском LibreOffice
       --template  встроить в тест бланк протокола (RTF); о неизвестном обозначении
                   в бланке сообщается, и формирование продолжается
+      Готовый тест проверяется, как командой check: если есть вопросы, на которые
+      участник не сможет ответить верно, печатается предупреждение со списком этих
+      вопросов (тест остаётся созданным).
   kvarton-cli build-pkd ФАЙЛ.pkd [--template ФАЙЛ.rtf]
       Строит тест из файла теста Pelkorin, как окно с источником «Файл (pkd)».
   kvarton-cli resources ПРОГРАММА
