@@ -217,10 +217,15 @@ private:
         for (const std::string& target : targets) {
             const auto value = enterNumber(mask, target);
             if (!value) {
-                fail("число «"_w + std::string(core::alltrim(target)) + "» нельзя ввести в поле с маской "_w +
-                         mask.picture + " (вводится «"_w + typeIntoMask(mask, core::alltrim(target)) + "»)"_w,
-                     "Запишите число цифрами с точкой в качестве десятичного разделителя; у диапазона нижняя "
-                     "граница задаёт число знаков"_w);
+                const std::string written(core::alltrim(target));
+                const std::string hint = written.find(',') != std::string::npos
+                                             ? "Пишите десятичную точку, а не запятую"_w
+                                         : range ? "Поле берёт число знаков из нижней границы: запишите её с ведущими "
+                                                   "нулями (005=100)"_w
+                                                 : "Запишите число цифрами"_w;
+                fail("число «"_w + written + "» нельзя ввести в поле с маской "_w + mask.picture + " (вводится «"_w +
+                         typeIntoMask(mask, written) + "»)"_w,
+                     hint);
                 return;
             }
             Entry right;
@@ -288,7 +293,7 @@ private:
             const ShuffledList shown = shuffleList(key_, rng);
             if (shown.correct.empty()) {
                 fail("номер верного элемента в ключе «"_w + key_ + "» не указывает ни на один элемент списка"_w,
-                     "Ключ списка: k=элемент1,элемент2,..., где k - номер верного элемента"_w);
+                     "Ключ списка: k=элемент1,элемент2,..."_w);
                 return;
             }
             const int pos = std::atoi(shown.correct.c_str());
@@ -321,7 +326,7 @@ private:
             const std::string left = leftPlaceholder(page);
             if (!left.empty()) {
                 fail("в варианте "_w + std::to_string(n) + " нет значения для "_w + left,
-                     "Дайте каждому варианту столько значений, сколько в вопросе мест Z1, Z2, ..."_w);
+                     "Дайте каждому варианту значения для всех мест Z"_w);
                 return;
             }
             DrawnState drawn;
@@ -335,7 +340,7 @@ private:
                 if (!value) {
                     fail("ответ варианта "_w + std::to_string(n) + " «"_w + answer +
                              "» нельзя ввести в поле с маской "_w + mask.picture,
-                         "Запишите число цифрами с точкой в качестве десятичного разделителя"_w);
+                         "Пишите десятичную точку, а не запятую"_w);
                     return;
                 }
                 right.number = *value;

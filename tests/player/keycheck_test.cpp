@@ -28,6 +28,7 @@ TEST(KeyCheck, RightKeysPassAndTrapsAreReported) {
         {"N", "-5", "", ""},
         {"N", "0", "", ""},
         {"N", "10=20", "", ""},
+        {"N", "005=100", "", ""}, // the fix the check suggests for 5=100
         {"D", "01.09.2024", "", ""},
         {"R", "3142", "", ""},
         {"I", "БАВ"_w, "", ""},
@@ -75,7 +76,7 @@ TEST(KeyCheck, RightKeysPassAndTrapsAreReported) {
             ++at;
         }
     }
-    EXPECT_EQ(problemLine(problems.front()).rfind("Вопрос 17 «Вопрос 17»: в ключе «000»"_w, 0), 0u);
+    EXPECT_EQ(problemLine(problems.front()).rfind("Вопрос 18 «Вопрос 18»: в ключе «000»"_w, 0), 0u);
 }
 
 TEST(KeyCheck, SectionNamesCutByAColonOrAStar) {
