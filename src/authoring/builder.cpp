@@ -141,6 +141,9 @@ bool CREATEEXE(std::string_view baseName, const BuildOptions& options) {
         return false;
     }
     core::MSGMY("Исполняемый тест создан!"_w + "\r\n" + core::pathText(core::fromFsPath(*target)) + "\r\n");
+    if (options.built) {
+        options.built(core::fromFsPath(*target));
+    }
     return true;
 }
 

@@ -18,6 +18,8 @@ struct BuildOptions {
     // build embeds a protocol template. Null: the record is stored as it is, apart from P_ISET.
     std::function<void(core::DbTable& sett, bool templatePresent)> fillSettings;
     std::function<void()> pumpEvents; // lets pending window events run; may be null
+    // Told the path of the built test after its success message; may be null.
+    std::function<void(const std::string& builtFile)> built;
 };
 
 // Builds PATHRESULT + baseName + "_" + n (the platform's executable suffix) from the working archive CFILEZIP.

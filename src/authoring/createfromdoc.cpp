@@ -34,7 +34,7 @@ void openLog(const AuthoringHooks& hooks) {
 
 // Writes the working archive out as a sibling product's test file: the plain name when it is free, else the
 // numbered one, taken only once the file is complete.
-bool exportPkd(std::string_view baseName) {
+bool exportPkd(std::string_view baseName, const AuthoringHooks& hooks) {
     const auto& g = core::state();
     const fs::path folder = core::fsPath(g.PATHRESULT);
     core::removeStaleTempFiles(folder);
@@ -52,6 +52,9 @@ bool exportPkd(std::string_view baseName) {
         return false;
     }
     core::MSGMY("Тест для Pelkorin-QZ создан!"_w + "\r\n" + core::pathText(core::fromFsPath(*target)) + "\r\n");
+    if (hooks.built) {
+        hooks.built(core::fromFsPath(*target));
+    }
     return true;
 }
 
@@ -102,9 +105,10 @@ bool CREATEFROMDOC(std::string_view docPath, const AuthoringHooks& hooks) {
     }
     bool built = false;
     if (!hooks.exportPkd) {
-        built = CREATEEXE(baseName, BuildOptions{hooks.protocolTemplate, hooks.fillSettings, hooks.pumpEvents});
+        built = CREATEEXE(baseName,
+                          BuildOptions{hooks.protocolTemplate, hooks.fillSettings, hooks.pumpEvents, hooks.built});
     } else {
-        built = exportPkd(baseName);
+        built = exportPkd(baseName, hooks);
     }
     pump(hooks);
     openLog(hooks);

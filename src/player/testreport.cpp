@@ -6,6 +6,9 @@
 #include "core/number.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "formats/archive.h"
+#include "formats/resources.h"
+#include "player/keycheck.h"
 #include "player/loader.h"
 #include "player/pagehtml.h"
 
@@ -117,66 +120,198 @@ bool hasPackageExtension(std::string_view path) {
     return path.size() >= 4 && core::upper(path.substr(path.size() - 4)) == ".PKD";
 }
 
+// A test loaded into a private scratch folder for a command; the folder is removed when it ends.
+class LoadedTest {
+public:
+    explicit LoadedTest(const std::string& file) : scope_(dialogs_) {
+        auto& g = core::state();
+        folder_ = makeScratchFolder();
+        g.PATHTMP = folder_;
+        g.PARTEST.clear();
+        std::string home = core::folderOf(file);
+        while (home.size() > 1 && home.back() == core::separator()) {
+            home.pop_back();
+        }
+        g.PATHAPP = home.empty() ? core::fromFsPath(std::filesystem::current_path()) : home;
+        setHtmlFragments();
+        package_ = hasPackageExtension(file);
+        if (folder_.empty()) {
+            loaded_.message = "Не удаётся создать временную папку."_w;
+        } else if (!package_ && !core::fileExists(file)) {
+            loaded_.message = std::string("Отсутствует файл "_w) + core::pathText(file);
+        } else {
+            loaded_ = package_ ? READPACKAGE(file) : READTEST(file);
+        }
+        archive_ = file;
+        if (!package_ && loaded_.ok) {
+            // The loader removes its copy of the container file; the comment is read from one of its own.
+            archive_ = folder_ + "comment.pkd";
+            formats::RESTOFILE(file, "TEST", "IMG", archive_);
+        }
+    }
+    ~LoadedTest() {
+        if (!folder_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(core::fsPath(folder_), ec);
+        }
+    }
+    LoadedTest(const LoadedTest&) = delete;
+    LoadedTest& operator=(const LoadedTest&) = delete;
+
+    bool ok() const { return loaded_.ok; }
+    bool package() const { return package_; }
+    const LoadResult& result() const { return loaded_; }
+    // The container file the test came from (for a program, a copy in the scratch folder).
+    const std::string& archive() const { return archive_; }
+
+    // Prints why the load failed: the messages of the loading routines, then the reason.
+    void printFailure(std::ostream& out) const {
+        for (const std::string& m : dialogs_.messages) {
+            out << u8(m) << "\n";
+        }
+        if (!loaded_.message.empty()) {
+            out << u8(loaded_.message) << "\n";
+        }
+    }
+
+private:
+    StateGuard guard_;
+    // The messages the loading routines show are printed with the command's output.
+    core::CollectingDialogs dialogs_;
+    core::DialogsScope scope_;
+    std::string folder_;
+    std::string archive_;
+    bool package_ = false;
+    LoadResult loaded_;
+};
+
 } // namespace
 
 int inspectCommand(const std::string& path, std::ostream& out) {
     auto& g = core::state();
-    StateGuard guard;
-    // The messages the loading routines show are printed with the command's output.
-    core::CollectingDialogs dialogs;
-    core::DialogsScope scope(dialogs);
-
-    const std::string& file = path; // the platform's own path, as given
-    const std::string folder = makeScratchFolder();
-    g.PATHTMP = folder;
-    g.PARTEST.clear();
-    std::string home = core::folderOf(file);
-    while (home.size() > 1 && home.back() == core::separator()) {
-        home.pop_back();
+    const LoadedTest loaded(path);
+    if (!loaded.ok()) {
+        loaded.printFailure(out);
+        return 1;
     }
-    g.PATHAPP = home.empty() ? core::fromFsPath(std::filesystem::current_path()) : home;
-    setHtmlFragments();
-
-    const bool package = hasPackageExtension(file);
-    LoadResult loaded;
-    if (folder.empty()) {
-        loaded.message = "Не удаётся создать временную папку."_w;
-    } else if (!package && !core::fileExists(file)) {
-        loaded.message = std::string("Отсутствует файл "_w) + core::pathText(file);
+    out << u8("Тест: "_w) << u8(g.NAMETEST) << "\n";
+    printSections(out, g.CSECTION);
+    if (loaded.package()) {
+        out << u8("Настройки: нет (файл .pkd)"_w) << "\n";
     } else {
-        loaded = package ? READPACKAGE(file) : READTEST(file);
+        printSettings(out, g.SETT);
     }
+    printQuestions(out, g.TEST);
+    printGrades(out, g);
+    out << u8("Файлы:"_w) << "\n";
+    for (const std::string& name : loaded.result().media) {
+        out << "  " << u8(name) << "\n";
+    }
+    return 0;
+}
 
-    int status = 0;
-    if (!loaded.ok) {
-        for (const std::string& m : dialogs.messages) {
-            out << u8(m) << "\n";
-        }
-        if (!loaded.message.empty()) {
-            out << u8(loaded.message) << "\n";
-        }
-        status = 1;
-    } else {
-        out << u8("Тест: "_w) << u8(g.NAMETEST) << "\n";
-        printSections(out, g.CSECTION);
-        if (package) {
-            out << u8("Настройки: нет (файл .pkd)"_w) << "\n";
-        } else {
-            printSettings(out, g.SETT);
-        }
-        printQuestions(out, g.TEST);
-        printGrades(out, g);
-        out << u8("Файлы:"_w) << "\n";
-        for (const std::string& name : loaded.media) {
-            out << "  " << u8(name) << "\n";
-        }
+std::vector<std::string> checkLoadedTest(const std::string& archive, const std::vector<std::string>& media) {
+    auto& g = core::state();
+    std::vector<std::string> lines;
+    const std::string nameProblem = testNameProblem(formats::FILEFROMARH(archive));
+    if (!nameProblem.empty()) {
+        lines.push_back(nameProblem);
     }
+    for (std::string& line : sectionProblems(g.CSECTION)) {
+        lines.push_back(std::move(line));
+    }
+    for (std::string& line : mediaProblems(g.PATHTMP, media, g.TEST)) {
+        lines.push_back(std::move(line));
+    }
+    for (const KeyProblem& p : checkKeys(g.TEST, g.TEXTTEST)) {
+        lines.push_back(problemLine(p));
+    }
+    return lines;
+}
 
-    if (!folder.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(core::fsPath(folder), ec);
+namespace {
+
+// The loaded test's part of the global state, put back when a check inside another program's run ends.
+class LoadedStateGuard {
+public:
+    LoadedStateGuard() {
+        const auto& g = core::state();
+        saved_.TEST = g.TEST;
+        saved_.SETT = g.SETT;
+        saved_.NAMETEST = g.NAMETEST;
+        saved_.CSECTION = g.CSECTION;
+        saved_.KOLQUEALL = g.KOLQUEALL;
+        saved_.TEXTTEST = g.TEXTTEST;
+        saved_.CPROCBALL = g.CPROCBALL;
+        saved_.ARESULT = g.ARESULT;
+        saved_.CZAGHTML = g.CZAGHTML;
+        saved_.CHTMLHEAD = g.CHTMLHEAD;
+        saved_.CHTMLBODY = g.CHTMLBODY;
+        saved_.CHTMLEND = g.CHTMLEND;
     }
-    return status;
+    ~LoadedStateGuard() {
+        auto& g = core::state();
+        g.TEST = std::move(saved_.TEST);
+        g.SETT = std::move(saved_.SETT);
+        g.NAMETEST = std::move(saved_.NAMETEST);
+        g.CSECTION = std::move(saved_.CSECTION);
+        g.KOLQUEALL = saved_.KOLQUEALL;
+        g.TEXTTEST = std::move(saved_.TEXTTEST);
+        g.CPROCBALL = std::move(saved_.CPROCBALL);
+        g.ARESULT = std::move(saved_.ARESULT);
+        g.CZAGHTML = std::move(saved_.CZAGHTML);
+        g.CHTMLHEAD = std::move(saved_.CHTMLHEAD);
+        g.CHTMLBODY = std::move(saved_.CHTMLBODY);
+        g.CHTMLEND = std::move(saved_.CHTMLEND);
+    }
+    LoadedStateGuard(const LoadedStateGuard&) = delete;
+    LoadedStateGuard& operator=(const LoadedStateGuard&) = delete;
+
+private:
+    struct {
+        core::QuestionTable TEST;
+        core::DbTable SETT;
+        std::string NAMETEST, CSECTION;
+        int KOLQUEALL = 0;
+        std::string TEXTTEST, CPROCBALL;
+        std::vector<std::pair<double, std::string>> ARESULT;
+        std::string CZAGHTML, CHTMLHEAD, CHTMLBODY, CHTMLEND;
+    } saved_;
+};
+
+} // namespace
+
+std::string checkBuiltTest(const std::string& path) {
+    const LoadedStateGuard keep;
+    std::vector<std::string> lines;
+    {
+        const LoadedTest loaded(path);
+        if (!loaded.ok()) {
+            return {};
+        }
+        lines = checkLoadedTest(loaded.archive(), loaded.result().media);
+    }
+    if (lines.empty()) {
+        return {};
+    }
+    std::string text = "Тест создан, но в нём есть вопросы, на которые участник не сможет ответить верно:"_w;
+    for (const std::string& line : lines) {
+        text += "\r\n" + line;
+    }
+    return text;
+}
+
+int checkCommand(const std::string& path, std::ostream& out) {
+    const LoadedTest loaded(path);
+    if (!loaded.ok()) {
+        loaded.printFailure(out);
+        return 1;
+    }
+    const std::vector<std::string> lines = checkLoadedTest(loaded.archive(), loaded.result().media);
+    for (const std::string& line : lines) {
+        out << u8(line) << "\n";
+    }
+    return lines.empty() ? 0 : 1;
 }
 
 } // namespace kv::player

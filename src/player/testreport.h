@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kv::player {
 
@@ -13,5 +14,19 @@ namespace kv::player {
 // printing the reason when the test cannot be loaded. The scratch folder is removed before returning. INI
 // overrides are read from "Kvarton.ini" beside the inspected file, as for a test started from its own folder.
 int inspectCommand(const std::string& path, std::ostream& out);
+
+// "kvarton-cli check": loads the test like inspectCommand and checks its answer key (see keycheck.h) and its
+// name, its section names and its media. Prints one line per problem, in UTF-8; returns 0 when there is none, 1 after
+// the lines (or after the reason the test cannot be loaded).
+int checkCommand(const std::string& path, std::ostream& out);
+
+// The problem lines (Windows-1251) of the test loaded into the global state from container file archive, with
+// media the files the loader wrote into PATHTMP.
+std::vector<std::string> checkLoadedTest(const std::string& archive, const std::vector<std::string>& media);
+
+// The check run after a successful build, inside the building program: the warning to show for the built test
+// program or test file at path, empty when all is well (or when it cannot be loaded, which the build has
+// reported). The global state the builder uses is left as it was.
+std::string checkBuiltTest(const std::string& path);
 
 } // namespace kv::player

@@ -380,6 +380,21 @@ TEST_F(GenWindowTest, BuildsATestFromADocument) {
     EXPECT_TRUE(fs::exists(pkd));
     EXPECT_FALSE(fs::exists(dir_ / "READYTEST" / "worked_example_2"));
     EXPECT_TRUE(formats::readDbf((dir_ / "TPTL.dbf").string())->L("T_STAT"));
+
+    // A document whose keys no candidate can answer right: the test is kept and a warning lists the questions.
+    for (const char* name : {"key_traps.docx", "trap_plan.png", "trap_sound.wav"}) {
+        fs::copy_file(fs::path(KV_SOURCE_DIR) / "tests/fixtures" / name, dir_ / name);
+    }
+    set("txtFP1", (dir_ / "key_traps.docx").string());
+    build();
+    const std::string traps = (dir_ / "READYTEST" / "key_traps.pkd").string();
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_[0], "Тест для Pelkorin-QZ создан!\n" + traps);
+    EXPECT_TRUE(
+        messages_[1].starts_with("Тест создан, но в нём есть вопросы, на которые участник не сможет ответить верно:\n"))
+        << messages_[1];
+    EXPECT_NE(messages_[1].find("\nВопрос 5 «"), std::string::npos) << messages_[1];
+    EXPECT_TRUE(fs::exists(traps));
 }
 
 TEST_F(GenWindowTest, AnOutputFolderThatCannotBeMadeIsNamed) {

@@ -248,3 +248,64 @@ TEST_F(CliTest, CommandLineErrorsAndHelp) {
 }
 
 } // namespace
+
+namespace {
+
+// The check of a built test: every trap of the trap document is reported by its question number, on a program
+// as on its ".pkd"; the sample document and the other fixture documents pass clean.
+TEST_F(CliTest, CheckReportsTheKeysNoCandidateCanAnswer) {
+    const std::vector<std::string> clean = {std::string(KV_SOURCE_DIR) + "/examples/sample.docx",
+                                            fixture("fixtures/worked_example.docx"),
+                                            fixture("fixtures/split_tag.docx"),
+                                            fixture("fixtures/broken_tag.docx"),
+                                            fixture("fixtures/entities.docx"),
+                                            fixture("fixtures/pictures.docx"),
+                                            fixture("fixtures/long_grading.docx")};
+    std::vector<std::string> args = {"build", "--pkd", fixture("fixtures/key_traps.docx")};
+    args.insert(args.end(), clean.begin(), clean.end());
+    // The build keeps the test and warns once, for the trap document only.
+    const CliRun built = runCli(args);
+    ASSERT_EQ(built.status, 0) << built.out;
+    const std::string warning = "Тест создан, но в нём есть вопросы, на которые участник не сможет ответить верно:\n";
+    const auto warned = built.out.find(warning);
+    EXPECT_NE(warned, std::string::npos) << built.out;
+    EXPECT_EQ(built.out.find(warning, warned + 1), std::string::npos) << built.out;
+    EXPECT_LT(built.out.find("Тест для Pelkorin-QZ создан!\n" + ready("key_traps.pkd")), warned);
+    const CliRun program = runCli({"build", fixture("fixtures/key_traps.docx")});
+    ASSERT_EQ(program.status, 0);
+    EXPECT_TRUE(program.shows(warning + "Название теста «Ловушки: ключи»")) << program.out;
+
+    for (const std::string& traps : {ready("key_traps.pkd"), ready("key_traps_1")}) {
+        SCOPED_TRACE(traps);
+        const CliRun check = runCli({"check", traps});
+        EXPECT_EQ(check.status, 1);
+        const std::vector<std::string> expected = {
+            "Название теста «Ловушки: ключи» содержит «:»: участник увидит только «Ловушки».",
+            "Файл «trap_sound.wav» не является файлом «.wav»",
+            "Вопрос 6: зона «30 20 20 20» выходит за рисунок «trap_plan.png» размером 40x30.",
+            "Вопрос 1 «Сколько будет 4,9 + 4,9?»: число «9,8» нельзя ввести в поле с маской 9999 (вводится «98»).",
+            "Вопрос 2 «Назовите число от 5 до 100.»: число «100» нельзя ввести в поле с маской 99",
+            "Вопрос 3 «Небо зелёное?»: номер верного элемента в ключе «7=Да,Нет» не указывает ни на один элемент",
+            "Вопрос 4 «Сколько будет Z1 + Z2?»: в варианте 2 нет значения для Z2.",
+            "Вопрос 5 «Сопоставьте столицы и страны.»: символ «,» ключа «2,1,3» не появляется на метке 2.",
+        };
+        std::size_t at = 0;
+        for (const std::string& line : expected) {
+            const auto found = check.out.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n" << check.out;
+            at = found == std::string::npos ? at : found;
+        }
+        for (const char* passing : {"Вопрос 7", "Вопрос 8", "Вопрос 9"}) {
+            EXPECT_EQ(check.out.find(passing), std::string::npos) << "sound questions pass\n" << check.out;
+        }
+    }
+    for (const std::string& doc : clean) {
+        const std::string pkd = ready(fs::path(doc).stem().string() + ".pkd");
+        const CliRun check = runCli({"check", pkd});
+        EXPECT_EQ(check.status, 0) << pkd << "\n" << check.out;
+        EXPECT_EQ(check.out, "") << pkd;
+    }
+    EXPECT_TRUE(scratchGone());
+}
+
+} // namespace

@@ -156,6 +156,15 @@ void keepStoredSettings(core::DbTable& sett, bool templatePresent) {
     sett.setL(0, "P_ISET", templatePresent);
 }
 
+// After a build: the questions of the built test that no candidate can answer right, as a warning; the test
+// stays as built.
+void warnOfFailingQuestions(const std::string& builtFile) {
+    const std::string warning = player::checkBuiltTest(builtFile);
+    if (!warning.empty()) {
+        say(warning);
+    }
+}
+
 struct BuildArgs {
     std::vector<std::string> sources;
     std::string protocolTemplate;
@@ -220,6 +229,7 @@ int buildCommand(const std::vector<std::string>& args) {
     hooks.protocolTemplate = parsed.protocolTemplate;
     hooks.exportPkd = parsed.pkd;
     hooks.office = parsed.oneShot ? nullptr : session.startOffice();
+    hooks.built = warnOfFailingQuestions;
     core::state().CFILEPROT = parsed.protocolTemplate;
     // Each document is built as if it were alone; one LibreOffice converts them all.
     bool all = true;
@@ -242,8 +252,8 @@ int buildPkdCommand(const std::vector<std::string>& args) {
     }
     core::state().CFILETEST = parsed.sources.front();
     core::state().CFILEPROT = parsed.protocolTemplate;
-    const bool built =
-        authoring::CREATEFROMMT(parsed.sources.front(), {parsed.protocolTemplate, keepStoredSettings, {}});
+    const bool built = authoring::CREATEFROMMT(
+        parsed.sources.front(), {parsed.protocolTemplate, keepStoredSettings, {}, warnOfFailingQuestions});
     return built ? kDone : kFailed;
 }
 
@@ -398,6 +408,9 @@ std::string helpText() {
                   отдельным запуском LibreOffice
       --template  встроить в тест бланк протокола (RTF); о неизвестном обозначении
                   в бланке сообщается, и формирование продолжается
+      Готовый тест проверяется, как командой check: если есть вопросы, на которые
+      участник не сможет ответить верно, печатается предупреждение со списком этих
+      вопросов (тест остаётся созданным).
   kvarton-cli build-pkd ФАЙЛ.pkd [--template ФАЙЛ.rtf]
       Строит тест из файла теста Pelkorin, как окно с источником «Файл (pkd)».
   kvarton-cli resources ПРОГРАММА
@@ -411,6 +424,14 @@ std::string helpText() {
       пропускаются.
   kvarton-cli inspect ПРОГРАММА|ФАЙЛ.pkd
       Загружает тест так, как это делает программа тестирования, и описывает его.
+  kvarton-cli check ПРОГРАММА|ФАЙЛ.pkd
+      Проверяет ключ теста: в каждом вопросе вводит верный ответ так, как его ввёл бы
+      участник (каждый вариант подстановки, верный элемент списка на любом месте),
+      и неверный ответ, и судит их так же, как программа тестирования. Печатает по
+      строке на каждый вопрос, верный ответ которого нельзя ввести или который
+      засчитывается неверно (номер, начало текста, что случилось, что исправить),
+      а также название теста с «:». Код завершения 0 - всё в порядке, 1 - есть
+      замечания (или тест не загружен).
   kvarton-cli --help
       Эта справка.
 
@@ -447,7 +468,7 @@ int run(const std::vector<std::string>& args) {
     };
     static const Fixed fixed[] = {
         {"resources", 1, "ПРОГРАММА"},    {"extract", 4, "ПРОГРАММА ИМЯ ТИП ФАЙЛ"}, {"pkd-list", 1, "ФАЙЛ"},
-        {"pkd-extract", 2, "ФАЙЛ ПАПКА"}, {"inspect", 1, "ПРОГРАММА|ФАЙЛ.pkd"},
+        {"pkd-extract", 2, "ФАЙЛ ПАПКА"}, {"inspect", 1, "ПРОГРАММА|ФАЙЛ.pkd"},     {"check", 1, "ПРОГРАММА|ФАЙЛ.pkd"},
     };
     for (const auto& f : fixed) {
         if (command != f.name) {
@@ -458,6 +479,9 @@ int run(const std::vector<std::string>& args) {
         }
         if (command == "inspect") {
             return player::inspectCommand(args[1], std::cout);
+        }
+        if (command == "check") {
+            return player::checkCommand(args[1], std::cout);
         }
         std::vector<std::string> words;
         for (std::size_t i = 1; i < args.size(); ++i) {

@@ -19,6 +19,7 @@
 #include "forms/forms.h"
 #include "forms/msgbox.h"
 #include "forms/qtdialogs.h"
+#include "player/testreport.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -157,8 +158,17 @@ void busy(bool on) {
     pumpEvents();
 }
 
+// After a build: the questions of the built test that no candidate can answer right, as a warning; the test
+// stays as built.
+void warnOfFailingQuestions(const std::string& builtFile) {
+    const std::string warning = player::checkBuiltTest(builtFile);
+    if (!warning.empty()) {
+        core::MSGMY(warning);
+    }
+}
+
 BuildOptions buildOptions() {
-    return BuildOptions{pathValue("txtFPrt"), CREATESETT, pumpEvents};
+    return BuildOptions{pathValue("txtFPrt"), CREATESETT, pumpEvents, warnOfFailingQuestions};
 }
 
 void buildTest(const GenWindowServices& services) {
@@ -178,6 +188,7 @@ void buildTest(const GenWindowServices& services) {
     hooks.protocolTemplate = pathValue("txtFPrt");
     hooks.exportPkd = getValue("cboOle", kWin).toInt() == 2;
     hooks.office = services.office;
+    hooks.built = warnOfFailingQuestions;
     CREATEFROMDOC(doc, hooks);
     ERASETMP();
 }
