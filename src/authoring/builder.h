@@ -19,7 +19,7 @@ struct BuildOptions {
     std::function<void(core::DbTable& sett, bool templatePresent)> fillSettings;
     std::function<void()> pumpEvents; // lets pending window events run; may be null
     // Told the path of the built test after its success message; may be null.
-    std::function<void(const std::string& builtFile)> built;
+    std::function<void(const std::string& builtFile)> built{};
 };
 
 // Builds PATHRESULT + baseName + "_" + n (the platform's executable suffix) from the working archive CFILEZIP.

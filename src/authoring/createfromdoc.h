@@ -28,7 +28,7 @@ struct AuthoringHooks {
     bool exportPkd = false;           // export a sibling product's test file instead of a test program
     OfficeListener* office = nullptr; // a running LibreOffice that converts first (null: one-shot conversions)
     // Told the path of the built test program or test file after its success message; may be null.
-    std::function<void(const std::string& builtFile)> built;
+    std::function<void(const std::string& builtFile)> built{};
 };
 
 // Builds from the document docPath. True when a test program was built with every resource, or the test file

@@ -122,6 +122,17 @@ protected:
         return false;
     }
 
+    // The tool's LibreOffice processes that run as a listener.
+    std::vector<pid_t> listeners() const {
+        std::vector<pid_t> found;
+        for (const pid_t pid : processesOfTheTool("soffice.bin")) {
+            if (slurp(fs::path("/proc") / std::to_string(pid) / "cmdline").find("--accept=") != std::string::npos) {
+                found.push_back(pid);
+            }
+        }
+        return found;
+    }
+
     bool scratchGone() const {
         for (const auto& e : fs::recursive_directory_iterator(tmp_)) {
             if (!(e.is_directory() && e.path() == tmp_ / "kvts")) {
@@ -218,10 +229,11 @@ TEST_F(SafetyTest, KilledBuildsLeaveNoFileUnderAFinalName) {
 TEST_F(SafetyTest, KilledListenerStillBuildsAndNoOfficeOutlivesTheTool) {
     const QString doc = QString::fromStdString(fixture("tests/fixtures/worked_example.docx"));
     auto p = start({"build", doc, doc, doc, doc});
-    // The running LibreOffice is killed twice while the documents are built.
+    // The LibreOffice listener is killed twice while the documents are built (the one-shot conversion the
+    // build falls back to is left alone: it is the build's last resort).
     int kills = 0;
     for (int i = 0; i < 1200 && kills < 2 && p->state() != QProcess::NotRunning; ++i) {
-        const auto office = processesOfTheTool("soffice.bin");
+        const auto office = listeners();
         if (!office.empty()) {
             std::this_thread::sleep_for(kills == 0 ? 1500ms : 500ms);
             for (const pid_t pid : office) {
