@@ -8,6 +8,7 @@
 #include "core/fileio.h"
 #include "core/qtext.h"
 #include "core/scratch.h"
+#include "core/scratchlock.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "formats/resources.h"
@@ -131,6 +132,7 @@ int MAIN(int argc, char** argv) {
     std::error_code ec;
     g.PATHAPP = core::fromFsPath(std::filesystem::current_path(ec));
     g.PATHTMP = core::createScratchFolder(core::systemTempFolder());
+    core::removeAbandonedScratchFolders(core::systemTempFolder()); // left by killed Kvarton programs
     endOnTerminationSignals(&app);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         g.NSCRWIDTH = screen->geometry().width();

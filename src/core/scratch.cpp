@@ -1,6 +1,7 @@
 #include "core/scratch.h"
 
 #include "core/fileio.h"
+#include "core/scratchlock.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,7 +60,11 @@ std::string createScratchFolder(std::string_view tempRoot) {
     if (folder.empty()) {
         folder = makePrivate(root + "/kvts-XXXXXX");
     }
-    return folder.empty() ? folder : folder + "/";
+    if (folder.empty()) {
+        return folder;
+    }
+    claimScratchFolder(folder);
+    return folder + "/";
 }
 
 std::string systemTempFolder() {
@@ -69,9 +74,20 @@ std::string systemTempFolder() {
 }
 
 void removeScratchFolderIfEmpty(std::string_view path) {
-    if (!path.empty()) {
-        ::rmdir(std::string(path).c_str()); // fails, as wanted, when the folder still holds files
+    if (path.empty()) {
+        return;
     }
+    // The owner record goes only when it is all the folder holds; a folder left with other files keeps it, and
+    // the next program that starts removes the folder once this process has ended.
+    const std::filesystem::path folder = fsPath(path);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() != kScratchOwnerFile) {
+            return;
+        }
+    }
+    ::unlink((folder / std::string(kScratchOwnerFile)).c_str());
+    ::rmdir(std::string(path).c_str()); // fails, as wanted, when a file came meanwhile
 }
 
 } // namespace kv::core

@@ -2,10 +2,14 @@
 
 #include "core/fileio.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -15,48 +19,113 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLockName = ".kvlock";
-
 fs::path folderPath(std::string_view scratch) {
     fs::path p = fsPath(scratch);
     return p.filename().empty() ? p.parent_path() : p;
 }
 
-} // namespace
+// The start time of a process (clock ticks after boot, field 22 of /proc/<pid>/stat); empty when it does not run.
+std::string processStartTime(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (pid <= 0 || !std::getline(in, stat)) {
+        return {};
+    }
+    // The command name (field 2) is in parentheses and may hold blanks: fields are counted after its end.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return {};
+    }
+    std::istringstream rest(stat.substr(close + 1));
+    std::string field;
+    for (int n = 3; n <= 22 && rest >> field; ++n) {
+        if (n == 22) {
+            return field;
+        }
+    }
+    return {};
+}
 
-void lockScratchFolder(std::string_view scratch) {
-    // Locked under another name first, so that no other process ever sees the lock file unlocked.
-    const fs::path lock = folderPath(scratch) / kLockName;
-    fs::path taking = lock;
-    taking += ".new";
-    const int fd = ::open(taking.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+// True when the owner recorded in the folder still runs: the same process id with the same start time, so that a
+// process id used again by an unrelated process does not count.
+bool recordedOwnerRuns(const fs::path& folder) {
+    std::ifstream in(folder / std::string(kScratchOwnerFile));
+    long pid = 0;
+    std::string started;
+    if (!(in >> pid >> started)) {
+        return false;
+    }
+    const std::string now = processStartTime(pid);
+    return !now.empty() && now == started;
+}
+
+// Removes folder when it is an abandoned scratch folder of this user (see removeAbandonedScratchFolders).
+void removeIfAbandoned(const fs::path& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        return;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(folder / std::string(kScratchOwnerFile), ec))) {
+        return; // not claimed (yet): a folder being made, or not ours to judge
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(taking.c_str(), lock.c_str()) != 0) {
-        ::unlink(taking.c_str());
-        ::close(fd);
+    struct stat opened {};
+    // The lock is held while removing, so that two programs starting at once do not both work on the folder.
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && !recordedOwnerRuns(folder)) {
+        fs::remove_all(folder, ec);
     }
-    // The descriptor stays open, and the lock held, until the process ends.
+    ::close(fd);
 }
 
-void removeAbandonedScratchFolders(std::string_view scratch) {
-    const fs::path own = folderPath(scratch);
-    std::error_code ec;
-    for (fs::directory_iterator it(own.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code dec;
-        if (it->path() == own || !it->is_directory(dec) || it->is_symlink(dec)) {
-            continue;
-        }
-        const fs::path lock = it->path() / kLockName;
-        const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) {
-            continue;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            fs::remove_all(it->path(), dec);
-        }
+} // namespace
+
+bool claimScratchFolder(std::string_view scratch) {
+    const fs::path folder = folderPath(scratch);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
+        return false;
+    }
+    // The descriptor stays open, and the lock held, until the process ends. The owner record is written under
+    // another name and renamed, so that nobody reads it half written.
+    const long pid = static_cast<long>(::getpid());
+    const std::string record = std::to_string(pid) + " " + processStartTime(pid) + "\n";
+    const fs::path owner = folder / std::string(kScratchOwnerFile);
+    fs::path taking = owner;
+    taking += ".new";
+    const int out = ::open(taking.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        return false;
+    }
+    const bool written = ::write(out, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+    ::close(out);
+    if (!written || ::rename(taking.c_str(), owner.c_str()) != 0) {
+        ::unlink(taking.c_str());
+        return false;
+    }
+    return true;
+}
+
+void removeAbandonedScratchFolders(std::string_view tempRoot) {
+    const fs::path root = folderPath(tempRoot);
+    std::error_code ec;
+    for (fs::directory_iterator it(root / "kvts", ec), end; !ec && it != end; it.increment(ec)) {
+        removeIfAbandoned(it->path());
+    }
+    ec.clear();
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == 11 && name.rfind("kvts-", 0) == 0) {
+            removeIfAbandoned(it->path());
+        }
     }
 }
 

@@ -78,6 +78,15 @@ std::optional<std::vector<core::DbField>> readFields(std::string_view bytes, std
             why = "неверное описание поля"_w;
             return std::nullopt;
         }
+        // Fields are found by name (letter case aside): a second field of a name would take the first one's
+        // values on reading and writing.
+        const std::string upperName = core::upper(field.name);
+        for (const core::DbField& earlier : fields) {
+            if (core::upper(earlier.name) == upperName) {
+                why = "повторяется имя поля"_w;
+                return std::nullopt;
+            }
+        }
         narrow += static_cast<std::size_t>(field.width);
         wide += static_cast<std::size_t>(field.width) + (field.type == 'C' ? 256u * field.decimals : 0u);
         fields.push_back(std::move(field));

@@ -4,6 +4,7 @@
 #include "core/cp1251.h"
 #include "core/fileio.h"
 #include "core/number.h"
+#include "core/scratchlock.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "formats/archive.h"
@@ -307,7 +308,8 @@ void emptyScratchFolder(std::string_view folder) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(core::fsPath(folder), ec)) {
         std::error_code ignored;
-        if (!entry.is_directory(ignored) || entry.is_symlink(ignored)) {
+        if ((!entry.is_directory(ignored) || entry.is_symlink(ignored)) &&
+            entry.path().filename() != core::kScratchOwnerFile) {
             std::filesystem::remove(entry.path(), ignored);
         }
     }

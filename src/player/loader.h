@@ -98,8 +98,8 @@ LoadResult READPACKAGE(std::string_view archivePath);
 // Empties the loaded parts of the global state (TEST, SETT and the values above).
 void clearLoadedTest();
 
-// Removes every file inside folder (a private scratch folder), leaving the folder itself. An empty path does
-// nothing.
+// Removes every file inside folder (a private scratch folder), leaving the folder itself and its owner record.
+// An empty path does nothing.
 void emptyScratchFolder(std::string_view folder);
 
 } // namespace kv::player

@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "core/fileio.h"
 #include "core/number.h"
+#include "core/scratch.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "formats/archive.h"
@@ -40,20 +41,6 @@ private:
         explicit Saved(const core::GlobalState& g) : PATHTMP(g.PATHTMP), PATHAPP(g.PATHAPP), PARTEST(g.PARTEST) {}
     } saved_;
 };
-
-// A private folder (mode 0700) in the system temporary folder; empty when none can be made.
-std::string makeScratchFolder() {
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) {
-        base = "/tmp";
-    }
-    std::string pattern = (base / "kvinspect-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        return {};
-    }
-    return core::fromFsPath(pattern) + core::separator();
-}
 
 std::string u8(std::string_view cp1251) {
     return core::toUtf8(cp1251);
@@ -125,7 +112,7 @@ class LoadedTest {
 public:
     explicit LoadedTest(const std::string& file) : scope_(dialogs_) {
         auto& g = core::state();
-        folder_ = makeScratchFolder();
+        folder_ = core::createScratchFolder(core::systemTempFolder());
         g.PATHTMP = folder_;
         g.PARTEST.clear();
         std::string home = core::folderOf(file);

@@ -1,6 +1,7 @@
 #include "app/errorlog.h"
 #include "app/startup.h"
 #include "core/scratch.h"
+#include "core/scratchlock.h"
 #include "core/state.h"
 
 #include <QDir>
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sys/stat.h>
@@ -196,4 +199,103 @@ TEST(ErrorLog, RecordHoldsTheListedItemsAndIsWrittenOnlyWhenOn) {
     EXPECT_TRUE(std::filesystem::exists(dir / "ErrorLog.htm"));
     g.errorLog = false;
     std::filesystem::remove_all(dir);
+}
+
+// A killed program's scratch folder is removed by the next program that starts; a folder whose owner still runs,
+// another user's folder and anything that is not a claimed folder of this user stay.
+TEST(Startup, AbandonedScratchFoldersAreRemovedOthersKept) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("kv-abandoned-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    // A child process makes a scratch folder under root, reports it and then dies by SIGKILL or waits.
+    auto folderOfChild = [&](bool dies, pid_t& child) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        child = fork();
+        if (child == 0) {
+            const std::string folder = kv::core::createScratchFolder(root.string());
+            (void)!write(fds[1], folder.data(), folder.size());
+            close(fds[1]);
+            if (dies) {
+                raise(SIGKILL);
+            }
+            pause();
+            _exit(0);
+        }
+        close(fds[1]);
+        char buf[4096];
+        std::string folder;
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
+            folder.append(buf, static_cast<std::size_t>(n));
+        }
+        close(fds[0]);
+        if (dies) {
+            waitpid(child, nullptr, 0);
+        }
+        return fs::path(folder).parent_path();
+    };
+    auto withRecord = [](const fs::path& folder, const std::string& record) {
+        fs::create_directory(folder);
+        chmod(folder.c_str(), 0700);
+        std::ofstream(folder / ".kvowner") << record;
+        return folder;
+    };
+    auto fileIn = [](const fs::path& folder) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "left.html") << "x";
+        return folder;
+    };
+
+    pid_t dead = 0, live = 0;
+    const fs::path deadFolder = fileIn(folderOfChild(true, dead));
+    const fs::path liveFolder = fileIn(folderOfChild(false, live));
+    const fs::path own(kv::core::createScratchFolder(root.string()));
+    const fs::path ownFolder = own.parent_path();
+    std::string ownRecord;
+    std::getline(std::ifstream(ownFolder / ".kvowner"), ownRecord);
+    pid_t other = 0;
+    const fs::path otherFolder = folderOfChild(true, other);
+    const bool otherUser = chown(otherFolder.c_str(), 65534, 65534) == 0;
+    fs::create_directories(root / "elsewhere");
+    withRecord(root / "elsewhere" / "target", std::to_string(dead) + " 1");
+
+    struct Case {
+        const char* what;
+        fs::path folder;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"killed process", deadFolder, true},
+        {"running process", liveFolder, false},
+        {"this process", ownFolder, false},
+        {"fallback folder of a killed process", withRecord(root / "kvts-Ab3xYz", std::to_string(dead) + " 1"), true},
+        {"process id used again by another process",
+         withRecord(root / "kvts" / "reused", std::to_string(getpid()) + " 1"), true},
+        {"recorded process runs, lock not held", withRecord(root / "kvts" / "norlock", ownRecord), false},
+        {"no owner record", fileIn(root / "kvts" / "unclaimed"), false},
+        {"fallback name of another form", withRecord(root / "kvts-longer-name", std::to_string(dead) + " 1"), false},
+        {"another user's folder", otherFolder, !otherUser},
+        {"link to a folder of a killed process", root / "elsewhere" / "target", false},
+    };
+    fs::create_directory_symlink(root / "elsewhere" / "target", root / "kvts-Lnk123");
+
+    kv::core::removeAbandonedScratchFolders(root.string() + "/");
+    for (const Case& c : cases) {
+        EXPECT_EQ(!fs::exists(c.folder), c.removed) << c.what;
+    }
+    EXPECT_TRUE(fs::is_symlink(root / "kvts-Lnk123"));
+    EXPECT_TRUE(fs::exists(liveFolder / "left.html"));
+
+    // Once the waiting process is killed, its folder goes too.
+    kill(live, SIGKILL);
+    waitpid(live, nullptr, 0);
+    kv::core::removeAbandonedScratchFolders(root.string());
+    EXPECT_FALSE(fs::exists(liveFolder));
+    EXPECT_TRUE(fs::exists(ownFolder));
+
+    // This process's folder, emptied, goes with its owner record.
+    kv::core::removeScratchFolderIfEmpty(own.string());
+    EXPECT_FALSE(fs::exists(ownFolder));
+    fs::remove_all(root);
 }

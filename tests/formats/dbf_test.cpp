@@ -196,6 +196,7 @@ TEST(Dbf, DamagedHeaders) {
         {"record size above fields (fields would shift)", patched(10, std::string("\xFF\0", 2))},
         {"zero field width", patched(32 + 16, std::string("\0", 1))},
         {"no terminator", patched(32 + 17 * 32, "X")},
+        {"two fields of one name, letter case aside", patched(32 + 32, std::string("style_\0\0\0\0\0", 11))},
     };
     for (const auto& [what, bytes] : cases) {
         std::string error;

@@ -19,10 +19,11 @@ using testsupport::pressOk;
 using testsupport::Started;
 using testsupport::windowTitle;
 
+// The files under dir, without the owner record each running program keeps in its scratch folder.
 std::vector<std::string> filesUnder(const fs::path& dir) {
     std::vector<std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
-        if (!e.is_directory()) {
+        if (!e.is_directory() && e.path().filename() != ".kvowner") {
             files.push_back(fs::relative(e.path(), dir).string());
         }
     }

@@ -87,8 +87,9 @@ TEST(InspectTest, ProgramIsDescribedWithItsOverriddenSettings) {
     EXPECT_NE(text.find("  Q_SEL = 2\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  TITLE_ = \"Тестирование знаний\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find(std::string(kQuestions) + kTail), std::string::npos) << text;
-    // The command's own scratch folder is gone.
-    EXPECT_TRUE(playertest::folderListing(tmp.dir() + "system-tmp").empty());
+    // The command's own scratch folder is gone; only the shared parent of scratch folders stays.
+    EXPECT_EQ(playertest::folderListing(tmp.dir() + "system-tmp"), std::vector<std::string>{"kvts"});
+    EXPECT_TRUE(playertest::folderListing(tmp.dir() + "system-tmp/kvts").empty());
 }
 
 TEST(InspectTest, ContainerFileIsDescribedWithoutSettings) {
@@ -122,7 +123,7 @@ TEST(InspectTest, FailuresExitWithOneAndTheReason) {
         EXPECT_EQ(inspectCommand(path, out), 1) << path;
         EXPECT_NE(out.str().find(reason), std::string::npos) << path << ": " << out.str();
     }
-    EXPECT_TRUE(playertest::folderListing(tmp.dir() + "system-tmp").empty());
+    EXPECT_TRUE(playertest::folderListing(tmp.dir() + "system-tmp/kvts").empty());
 }
 
 } // namespace

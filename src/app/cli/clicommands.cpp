@@ -12,7 +12,6 @@
 #include "core/dialogs.h"
 #include "core/fileio.h"
 #include "core/scratch.h"
-#include "core/scratchlock.h"
 #include "core/state.h"
 #include "formats/archive.h"
 #include "formats/resources.h"
@@ -113,8 +112,6 @@ public:
             return false;
         }
         g.PATHTMP = scratch_;
-        core::lockScratchFolder(scratch_);
-        core::removeAbandonedScratchFolders(scratch_);
         g.PATHRESULT = g.PATHAPP + sep + "READYTEST" + sep;
         fs::create_directories(core::fsPath(g.PATHRESULT), ec);
         if (!core::dirExists(g.PATHRESULT)) {

@@ -3,6 +3,8 @@
 #include "app/cli/clicommands.h"
 #include "core/childgroups.h"
 #include "core/fileio.h"
+#include "core/scratch.h"
+#include "core/scratchlock.h"
 #include "core/state.h"
 
 #include <QCoreApplication>
@@ -61,6 +63,8 @@ void endOnTerminationSignals() {
 int main(int argc, char** argv) {
     endOnTerminationSignals();
     QCoreApplication app(argc, argv);
+    // Scratch folders left by Kvarton programs that were killed (SIGKILL, a power cut) go first.
+    kv::core::removeAbandonedScratchFolders(kv::core::systemTempFolder());
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
