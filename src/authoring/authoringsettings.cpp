@@ -37,7 +37,7 @@ bool createSettingsFile(const std::string& path) {
 bool openAuthoringSettings() {
     const std::string path = settingsFilePath();
     if (!core::fileExists(path) && !createSettingsFile(path)) {
-        core::MSGMY("Не удалось создать файл настроек"_w + "\r\n" + path);
+        core::MSGMY("Не удалось создать файл настроек"_w + "\r\n" + core::pathText(path));
         return false;
     }
     std::string error;
