@@ -5,6 +5,7 @@
 #include "core/fileio.h"
 #include "core/qtext.h"
 #include "core/state.h"
+#include "core/text.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -26,31 +27,6 @@ namespace kv::app {
 namespace {
 
 const auto kStart = std::chrono::steady_clock::now();
-
-std::string htmlEscape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '\n':
-            out += "<br>\r\n";
-            break;
-        case '\r':
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string hostName() {
     char buf[256] = {};
@@ -144,15 +120,15 @@ std::string formatErrorRecord(std::string_view errorText, std::string_view detai
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - kStart).count();
     std::string r = "<hr>\r\n<p><b>" + core::formatDate(core::today()) + " " + core::nowTime() + "</b><br>\r\n";
-    r += "Program: " + htmlEscape(core::pathText(core::state().FILESTARTFULL)) + "<br>\r\n";
-    r += "Computer: " + htmlEscape(core::fromUtf8(hostName())) + "<br>\r\n";
-    r += "User: " + htmlEscape(core::fromUtf8(userName())) + "<br>\r\n";
+    r += "Program: " + core::htmlEscape(core::pathText(core::state().FILESTARTFULL)) + "<br>\r\n";
+    r += "Computer: " + core::htmlEscape(core::fromUtf8(hostName())) + "<br>\r\n";
+    r += "User: " + core::htmlEscape(core::fromUtf8(userName())) + "<br>\r\n";
     r += "Time since start: " + std::to_string(elapsed) + " s<br>\r\n";
-    r += "Error: <b>" + htmlEscape(errorText) + "</b><br>\r\n";
+    r += "Error: <b>" + core::htmlEscape(errorText) + "</b><br>\r\n";
     if (core::state().detailedErrors && !details.empty()) {
-        r += "Details: " + htmlEscape(details) + "<br>\r\n";
+        r += "Details: " + core::htmlEscape(details) + "<br>\r\n";
     }
-    r += "Called from:<br>\r\n<pre>" + htmlEscape(trace) + "</pre></p>\r\n";
+    r += "Called from:<br>\r\n<pre>" + core::htmlEscape(trace) + "</pre></p>\r\n";
     return r;
 }
 
@@ -182,7 +158,7 @@ void installErrorHandlers() {
         std::snprintf(gSignalLogPath, sizeof gSignalLogPath, "%s", logPath().c_str());
         const std::string head =
             "<hr>\r\n<p><b>" + core::formatDate(core::today()) + " " + core::nowTime() +
-            " (start)</b><br>\r\nProgram: " + htmlEscape(core::pathText(core::state().FILESTARTFULL)) +
+            " (start)</b><br>\r\nProgram: " + core::htmlEscape(core::pathText(core::state().FILESTARTFULL)) +
             "<br>\r\nComputer: " + core::fromUtf8(hostName()) + "<br>\r\nUser: " + core::fromUtf8(userName()) +
             "<br>\r\nError: ";
         std::snprintf(gSignalRecordHead, sizeof gSignalRecordHead, "%s", head.c_str());

@@ -40,4 +40,7 @@ std::string_view after(std::string_view text, std::string_view sep);
 bool startsWith(std::string_view text, std::string_view prefix);
 bool endsWith(std::string_view text, std::string_view suffix);
 
+// "&", "<", ">", '"' and "'" as character references, so that a text shows as text in a page.
+std::string htmlEscape(std::string_view text);
+
 } // namespace kv::core

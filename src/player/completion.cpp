@@ -70,36 +70,9 @@ std::string chooseGrade(const std::vector<std::pair<double, std::string>>& ARESU
     return ARESULT.back().second;
 }
 
-std::string htmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string resultPage(std::string_view NAMETEST, std::string_view fio, std::string_view crezlog,
                        std::string_view grade) {
-    return "<br><center><FONT SIZE=4> " + std::string(NAMETEST) + "<br><br><b>" + htmlEscape(core::alltrim(fio)) +
+    return "<br><center><FONT SIZE=4> " + std::string(NAMETEST) + "<br><br><b>" + core::htmlEscape(core::alltrim(fio)) +
            "</b><br><br></FONT></center>" + "<FONT SIZE=5 COLOR=\"blue\">" + std::string(crezlog) + "<br>" +
            "<FONT COLOR=\"red\"><u>" + std::string(grade) + "</u></FONT></FONT>";
 }

@@ -60,9 +60,6 @@ double NRAS(std::string_view CPROCBALL, int points, double percent);
 // is; empty when the list is empty.
 std::string chooseGrade(const std::vector<std::pair<double, std::string>>& ARESULT, double nras);
 
-// "&", "<", ">", '"' and "'" as character references, so that a text shows as text in a page.
-std::string htmlEscape(std::string_view text);
-
 // The result page body: test name and candidate's name (trimmed, shown as text) centred, the summary in blue
 // and the grade underlined in red.
 std::string resultPage(std::string_view NAMETEST, std::string_view fio, std::string_view crezlog,
