@@ -28,6 +28,19 @@ namespace {
 
 const auto kStart = std::chrono::steady_clock::now();
 
+// A text of the log as HTML: shown as text, each line break a break of the page.
+std::string logText(std::string_view text) {
+    std::string out;
+    for (const char c : core::htmlEscape(text)) {
+        if (c == '\n') {
+            out += "<br>\r\n";
+        } else if (c != '\r') {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string hostName() {
     char buf[256] = {};
     if (gethostname(buf, sizeof buf - 1) != 0) {
@@ -120,15 +133,15 @@ std::string formatErrorRecord(std::string_view errorText, std::string_view detai
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - kStart).count();
     std::string r = "<hr>\r\n<p><b>" + core::formatDate(core::today()) + " " + core::nowTime() + "</b><br>\r\n";
-    r += "Program: " + core::htmlEscape(core::pathText(core::state().FILESTARTFULL)) + "<br>\r\n";
-    r += "Computer: " + core::htmlEscape(core::fromUtf8(hostName())) + "<br>\r\n";
-    r += "User: " + core::htmlEscape(core::fromUtf8(userName())) + "<br>\r\n";
+    r += "Program: " + logText(core::pathText(core::state().FILESTARTFULL)) + "<br>\r\n";
+    r += "Computer: " + logText(core::fromUtf8(hostName())) + "<br>\r\n";
+    r += "User: " + logText(core::fromUtf8(userName())) + "<br>\r\n";
     r += "Time since start: " + std::to_string(elapsed) + " s<br>\r\n";
-    r += "Error: <b>" + core::htmlEscape(errorText) + "</b><br>\r\n";
+    r += "Error: <b>" + logText(errorText) + "</b><br>\r\n";
     if (core::state().detailedErrors && !details.empty()) {
-        r += "Details: " + core::htmlEscape(details) + "<br>\r\n";
+        r += "Details: " + logText(details) + "<br>\r\n";
     }
-    r += "Called from:<br>\r\n<pre>" + core::htmlEscape(trace) + "</pre></p>\r\n";
+    r += "Called from:<br>\r\n<pre>" + logText(trace) + "</pre></p>\r\n";
     return r;
 }
 
@@ -158,7 +171,7 @@ void installErrorHandlers() {
         std::snprintf(gSignalLogPath, sizeof gSignalLogPath, "%s", logPath().c_str());
         const std::string head =
             "<hr>\r\n<p><b>" + core::formatDate(core::today()) + " " + core::nowTime() +
-            " (start)</b><br>\r\nProgram: " + core::htmlEscape(core::pathText(core::state().FILESTARTFULL)) +
+            " (start)</b><br>\r\nProgram: " + logText(core::pathText(core::state().FILESTARTFULL)) +
             "<br>\r\nComputer: " + core::fromUtf8(hostName()) + "<br>\r\nUser: " + core::fromUtf8(userName()) +
             "<br>\r\nError: ";
         std::snprintf(gSignalRecordHead, sizeof gSignalRecordHead, "%s", head.c_str());
