@@ -1,5 +1,6 @@
 #include "protocol/docfiles.h"
 
+#include "core/atomicfile.h"
 #include "core/cp1251.h"
 
 #include <cerrno>
@@ -87,56 +88,11 @@ FolderLock::~FolderLock() {
 
 std::string writeReplacing(const fs::path& path, std::string_view data, bool readOnly) {
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    // A fresh name beside the target, created exclusively with the usual permissions (the umask applies).
-    std::random_device random;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        char suffix[32];
-        const auto draw = (static_cast<std::uint64_t>(random()) << 32) ^ random();
-        std::snprintf(suffix, sizeof suffix, ".kvtmp-%016llx", static_cast<unsigned long long>(draw));
-        temp = (folder / suffix).string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return systemReason(errno);
-        }
+    core::AtomicFile out;
+    if (out.open(folder, path.filename().string()) && out.write(data) && out.commit(path, readOnly ? 0444 : 0644)) {
+        return {};
     }
-    if (fd < 0) {
-        return systemReason(EEXIST);
-    }
-    int error = 0;
-    for (std::size_t done = 0; done < data.size() && error == 0;) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno != EINTR) {
-                error = errno;
-            }
-        } else {
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    if (error == 0 && readOnly && ::fchmod(fd, S_IRUSR | S_IRGRP | S_IROTH) != 0) {
-        error = errno;
-    }
-    if (error == 0 && ::fsync(fd) != 0) {
-        error = errno;
-    }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return systemReason(error);
-    }
-    // The rename itself is made lasting by syncing the folder.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
+    return out.error();
 }
 
 bool readWhole(const fs::path& path, std::string& data, std::string& reason) {
