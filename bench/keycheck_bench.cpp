@@ -1,13 +1,19 @@
 // The key check of a 100-question test (the goal is well under two seconds): questions of every answer type in
 // turn, each page about 10 KB of word-processor HTML, so that cutting out the pages and reading their text
-// count as they do in a real test.
+// count as they do in a real test. The check drives the test window's entry controls on the offscreen platform,
+// with a list question reopened until its correct item has stood in each of its four places and a variant
+// question until each of its three variants has been drawn.
 
 #include "core/cp1251.h"
 #include "core/questiontable.h"
-#include "player/keycheck.h"
+#include "core/state.h"
+#include "player/ui/entrycheck.h"
 
 #include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QImage>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -46,21 +52,40 @@ void BM_CheckHundredQuestions(benchmark::State& state) {
         q.Q_NUM = k;
         q.A_TYPE = type[0];
         q.A_TRUE = kv::core::fromUtf8(type[1]);
+        q.F_PLAN = q.A_TYPE == "P" ? "plan.png" : "";
         test.append(q);
         const std::string marker = "[QUE" + std::to_string(k) + "]";
         content += marker + questionPage(k) + marker + "\r\n";
     }
+    // The plan picture the plan questions name, in a scratch folder of the benchmark's own.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kvarton-keycheck-bench";
+    std::filesystem::create_directories(folder);
+    QImage(300, 200, QImage::Format_RGB32).save(QString::fromStdString((folder / "plan.png").string()));
+    kv::core::state().TEST = test;
+    kv::core::state().TEXTTEST = content;
+    kv::core::state().PATHTMP = folder.string() + "/";
     for (auto _ : state) {
-        const auto problems = kv::player::checkKeys(test, content);
-        if (!problems.empty()) {
-            state.SkipWithError("a right key was reported");
+        const kv::player::ui::KeyCheckResult r = kv::player::ui::checkKeysInTestWindow();
+        if (!r.error.empty() || !r.problems.empty()) {
+            state.SkipWithError(r.error.empty() ? kv::core::toUtf8(kv::player::problemLine(r.problems.front())).c_str()
+                                                : kv::core::toUtf8(r.error).c_str());
             break;
         }
-        benchmark::DoNotOptimize(problems);
+        benchmark::DoNotOptimize(r);
     }
+    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_CheckHundredQuestions)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int qtArgc = 3;
+    char platform[] = "-platform", offscreen[] = "offscreen";
+    char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
+    const QApplication app(qtArgc, qtArgv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,12 +1,13 @@
 #pragma once
-// The check of a test's answer key before a candidate sees it: for every question the key's correct answer is
-// entered the way the candidate would enter it (through the same masks, label cycles, shuffled list and drawn
-// variants the entry controls are built from) and judged by the player's judging; then a wrong answer. A
-// question fails when its right answer cannot be entered or is judged wrong, or a wrong answer is judged
-// right. Texts are Windows-1251.
+// The check of a test's answer key before a candidate sees it. The test window's entry controls are driven
+// with the key's right answer and a wrong one elsewhere (player/ui/entrycheck.h); here are the parts that
+// need no control: the keys no candidate can answer from whatever is entered, the test and section names a
+// ":" or "*" cuts apart, the media files that are not what their extension says and the plan zones outside
+// their picture, and the problem lines. Texts are Windows-1251.
 
 #include "core/questiontable.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,17 @@ struct KeyProblem {
     std::string hint;    // what the author can do
 };
 
-// Checks every question of test against the test content textTest (TEXTTEST).
-std::vector<KeyProblem> checkKeys(const core::QuestionTable& test, std::string_view textTest);
+// The first words of question qNum's page in the test content textTest (TEXTTEST), naming it in a problem line.
+std::string questionWords(std::string_view textTest, int qNum);
+
+// A key no candidate can answer from, seen from the key alone: an option key without a "1", an empty key, a
+// date key that is no date, a list key whose k names no item, a variant key without values, a zone key that
+// is not four numbers. The problem without the question's number and words; nothing when the key is to be
+// tried in the entry controls.
+std::optional<KeyProblem> keyProblem(const core::Question& q);
+
+// The first placeholder Z1, Z2, .. left in the text of a filled-in page, empty when none is.
+std::string leftPlaceholder(std::string_view text);
 
 // One line for a problem: "Вопрос N «words»: problem. hint".
 std::string problemLine(const KeyProblem& p);

@@ -197,7 +197,8 @@ int inspectCommand(const std::string& path, std::ostream& out) {
     return 0;
 }
 
-std::vector<std::string> checkLoadedTest(const std::string& archive, const std::vector<std::string>& media) {
+std::vector<std::string> checkLoadedTest(const std::string& archive, const std::vector<std::string>& media,
+                                         const KeyCheck& keys) {
     auto& g = core::state();
     std::vector<std::string> lines;
     const std::string nameProblem = testNameProblem(formats::FILEFROMARH(archive));
@@ -210,8 +211,8 @@ std::vector<std::string> checkLoadedTest(const std::string& archive, const std::
     for (std::string& line : mediaProblems(g.PATHTMP, media, g.TEST)) {
         lines.push_back(std::move(line));
     }
-    for (const KeyProblem& p : checkKeys(g.TEST, g.TEXTTEST)) {
-        lines.push_back(problemLine(p));
+    for (std::string& line : keys()) {
+        lines.push_back(std::move(line));
     }
     return lines;
 }
@@ -268,7 +269,7 @@ private:
 
 } // namespace
 
-std::string checkBuiltTest(const std::string& path) {
+std::string checkBuiltTest(const std::string& path, const KeyCheck& keys) {
     const LoadedStateGuard keep;
     std::vector<std::string> lines;
     {
@@ -276,7 +277,7 @@ std::string checkBuiltTest(const std::string& path) {
         if (!loaded.ok()) {
             return {};
         }
-        lines = checkLoadedTest(loaded.archive(), loaded.result().media);
+        lines = checkLoadedTest(loaded.archive(), loaded.result().media, keys);
     }
     if (lines.empty()) {
         return {};
@@ -288,13 +289,13 @@ std::string checkBuiltTest(const std::string& path) {
     return text;
 }
 
-int checkCommand(const std::string& path, std::ostream& out) {
+int checkCommand(const std::string& path, std::ostream& out, const KeyCheck& keys) {
     const LoadedTest loaded(path);
     if (!loaded.ok()) {
         loaded.printFailure(out);
         return 1;
     }
-    const std::vector<std::string> lines = checkLoadedTest(loaded.archive(), loaded.result().media);
+    const std::vector<std::string> lines = checkLoadedTest(loaded.archive(), loaded.result().media, keys);
     for (const std::string& line : lines) {
         out << u8(line) << "\n";
     }

@@ -2,6 +2,7 @@
 // The command-line tool's "inspect" command: loads a test program (or a ".pkd" container file) as the player
 // does, into a scratch folder of its own, and describes what it found.
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,18 +16,23 @@ namespace kv::player {
 // overrides are read from "Kvarton.ini" beside the inspected file, as for a test started from its own folder.
 int inspectCommand(const std::string& path, std::ostream& out);
 
-// "kvarton-cli check": loads the test like inspectCommand and checks its answer key (see keycheck.h) and its
-// name, its section names and its media. Prints one line per problem, in UTF-8; returns 0 when there is none, 1 after
-// the lines (or after the reason the test cannot be loaded).
-int checkCommand(const std::string& path, std::ostream& out);
+// The check of a test's answer key that drives the test window's entry controls (player/ui/entrycheck.h): the
+// problem lines (Windows-1251) of the test loaded into the global state, empty when every question passes.
+using KeyCheck = std::function<std::vector<std::string>()>;
+
+// "kvarton-cli check": loads the test like inspectCommand and checks its answer key with keys and its name, its
+// section names and its media. Prints one line per problem, in UTF-8; returns 0 when there is none, 1 after the
+// lines (or after the reason the test cannot be loaded).
+int checkCommand(const std::string& path, std::ostream& out, const KeyCheck& keys);
 
 // The problem lines (Windows-1251) of the test loaded into the global state from container file archive, with
-// media the files the loader wrote into PATHTMP.
-std::vector<std::string> checkLoadedTest(const std::string& archive, const std::vector<std::string>& media);
+// media the files the loader wrote into PATHTMP: the name, section and media lines, then those of keys.
+std::vector<std::string> checkLoadedTest(const std::string& archive, const std::vector<std::string>& media,
+                                         const KeyCheck& keys);
 
 // The check run after a successful build, inside the building program: the warning to show for the built test
 // program or test file at path, empty when all is well (or when it cannot be loaded, which the build has
 // reported). The global state the builder uses is left as it was.
-std::string checkBuiltTest(const std::string& path);
+std::string checkBuiltTest(const std::string& path, const KeyCheck& keys);
 
 } // namespace kv::player

@@ -53,6 +53,10 @@ protected:
         process.setWorkingDirectory(QString::fromStdString(work_.string()));
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", QString::fromStdString(tmp_.string()));
+        // The toolkit's runtime folder of a desktop session, which it makes under TMPDIR when there is none.
+        fs::create_directories(root_ / "runtime");
+        fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString((root_ / "runtime").string()));
         process.setProcessEnvironment(env);
         QStringList list;
         for (const auto& a : args) {

@@ -16,6 +16,7 @@
 #include "formats/archive.h"
 #include "formats/resources.h"
 #include "player/testreport.h"
+#include "player/ui/entrycheck.h"
 
 #include <filesystem>
 #include <fstream>
@@ -156,7 +157,7 @@ void keepStoredSettings(core::DbTable& sett, bool templatePresent) {
 // After a build: the questions of the built test that no candidate can answer right, as a warning; the test
 // stays as built.
 void warnOfFailingQuestions(const std::string& builtFile) {
-    const std::string warning = player::checkBuiltTest(builtFile);
+    const std::string warning = player::ui::checkBuiltTest(builtFile);
     if (!warning.empty()) {
         say(warning);
     }
@@ -422,9 +423,10 @@ std::string helpText() {
   kvarton-cli inspect ПРОГРАММА|ФАЙЛ.pkd
       Загружает тест так, как это делает программа тестирования, и описывает его.
   kvarton-cli check ПРОГРАММА|ФАЙЛ.pkd
-      Проверяет ключ теста: в каждом вопросе вводит верный ответ так, как его ввёл бы
-      участник (каждый вариант подстановки, верный элемент списка на любом месте),
-      и неверный ответ, и судит их так же, как программа тестирования. Печатает по
+      Проверяет ключ теста: открывает каждый вопрос в скрытом окне программы
+      тестирования, вводит в его поле, плитки, метки или список верный ответ так, как
+      его ввёл бы участник (каждый вариант подстановки, верный элемент списка на любом
+      месте), и неверный ответ, и читает оценку программы тестирования. Печатает по
       строке на каждый вопрос, верный ответ которого нельзя ввести или который
       засчитывается неверно (номер, начало текста, что случилось, что исправить),
       а также название теста с «:». Код завершения 0 - всё в порядке, 1 - есть
@@ -478,7 +480,7 @@ int run(const std::vector<std::string>& args) {
             return player::inspectCommand(args[1], std::cout);
         }
         if (command == "check") {
-            return player::checkCommand(args[1], std::cout);
+            return player::ui::checkCommand(args[1], std::cout);
         }
         std::vector<std::string> words;
         for (std::size_t i = 1; i < args.size(); ++i) {

@@ -7,11 +7,12 @@
 #include "core/scratchlock.h"
 #include "core/state.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <system_error>
@@ -62,13 +63,21 @@ void endOnTerminationSignals() {
 
 int main(int argc, char** argv) {
     endOnTerminationSignals();
-    QCoreApplication app(argc, argv);
-    // Scratch folders left by Kvarton programs that were killed (SIGKILL, a power cut) go first.
-    kv::core::removeAbandonedScratchFolders(kv::core::systemTempFolder());
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
     }
+    // The key check (of "check" and after a build) drives the test window's controls in a window that is never
+    // shown: widgets on the offscreen platform, which needs no display. The tool's own words are kept out of
+    // that application's command line, so that none of them is taken for an option of the toolkit.
+    const bool checks = !args.empty() && (args[0] == "build" || args[0] == "build-pkd" || args[0] == "check");
+    int qtArgc = 3;
+    char platform[] = "-platform", offscreen[] = "offscreen";
+    char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
+    const std::unique_ptr<QCoreApplication> app =
+        checks ? std::make_unique<QApplication>(qtArgc, qtArgv) : std::make_unique<QCoreApplication>(argc, argv);
+    // Scratch folders left by Kvarton programs that were killed (SIGKILL, a power cut) go first.
+    kv::core::removeAbandonedScratchFolders(kv::core::systemTempFolder());
     const int status = kv::app::cli::run(args);
     // A build cut short by an end signal leaves the ending, and the exit status, to the signal's thread.
     while (kv::core::state().ending) {

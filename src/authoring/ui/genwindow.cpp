@@ -19,7 +19,7 @@
 #include "forms/forms.h"
 #include "forms/msgbox.h"
 #include "forms/qtdialogs.h"
-#include "player/testreport.h"
+#include "player/ui/entrycheck.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -161,7 +161,7 @@ void busy(bool on) {
 // After a build: the questions of the built test that no candidate can answer right, as a warning; the test
 // stays as built.
 void warnOfFailingQuestions(const std::string& builtFile) {
-    const std::string warning = player::checkBuiltTest(builtFile);
+    const std::string warning = player::ui::checkBuiltTest(builtFile);
     if (!warning.empty()) {
         core::MSGMY(warning);
     }

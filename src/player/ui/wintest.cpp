@@ -120,7 +120,8 @@ std::string titlePage(const std::string& title) {
            std::string(core::alltrim(title)) + "</center></font></body>";
 }
 
-bool defineTestWindow() {
+bool defineTestWindow(TestWindowUse use) {
+    const bool run = use == TestWindowUse::Run;
     const core::GlobalState& g = core::state();
     const core::Rgb c1 = g.ACLR[0], c2 = g.ACLR[1], c3 = g.ACLR[2];
     const int sizeScr = g.SETT.I("SIZE_SCR");
@@ -142,7 +143,7 @@ bool defineTestWindow() {
                 .back = c2,
                 .icon = "MAIN",
                 .scaled = true,
-                .onRelease = [] { releaseTestWindow(); },
+                .onRelease = run ? Handler([] { releaseTestWindow(); }) : Handler(),
                 // The close button is the only way out: the window manager's close request is refused.
                 .onClose = [] { return false; }};
 
@@ -191,11 +192,15 @@ bool defineTestWindow() {
         });
 
     // Question area.
+    append(w.controls, {
+                           label("lblTema", 40, 80, 650, 16).transparent().font("Times", g.FONT10),
+                           label("lblNQ", 500, 80, 140, 19).underline().font("Times", g.FONT12).back(c2),
+                       });
+    if (run) {
+        w.controls.push_back(component("Browser", 10, 100, 640, 355, "shell.explorer.2"));
+    }
     append(w.controls,
            {
-               label("lblTema", 40, 80, 650, 16).transparent().font("Times", g.FONT10),
-               label("lblNQ", 500, 80, 140, 19).underline().font("Times", g.FONT12).back(c2),
-               component("Browser", 10, 100, 640, 355, "shell.explorer.2"),
                label("lblBrw", 660, 80, 130, 20).center().font("Arial", g.FONT10).color(kBlack, c2),
                browse("Grid1", 660, 100, 130, 355, std::make_shared<QuestionSource>())
                    .columns(std::vector<BrowseColumn>{
@@ -323,7 +328,9 @@ bool defineTestWindow() {
     if (!defineWindow(w)) {
         return false;
     }
-    createSoundPlayer();
+    if (run) {
+        createSoundPlayer();
+    }
     hideHeader(kWinTest, "Grid1");
     setCursor(kWinTest, "btnHelp", Cursor::Hand);
     for (int i = 1; i <= 9; ++i) {

@@ -23,9 +23,14 @@ void setWindowLooks();
 // The title page: an inline page with the trimmed title centred under three line breaks.
 std::string titlePage(const std::string& title);
 
+// What the test window is defined for: a run, or the key check, which drives the entry controls of a window
+// that is never shown: without the page view (the question's page is only read from TEXTQUE), the sound
+// player and the release handler that empties the scratch folder.
+enum class TestWindowUse { Run, KeyCheck };
+
 // Defines "WinTest" with its hot keys, controls and timers (the tables of the window), hides the column
 // header of the question list. False when the form layer refused it.
-bool defineTestWindow();
+bool defineTestWindow(TestWindowUse use = TestWindowUse::Run);
 
 // Shows one question's new answer state in the question list without listing it again.
 void refreshQuestionRow(std::size_t rec);
