@@ -31,6 +31,7 @@ TEST(KeyCheckInTestWindow, RightKeysPassAndTrapsAreReported) {
         {" ", "10", "", ""},
         {"S", "МОСКВА==MOSCOW"_w, "", ""},
         {"S", "Париж"_w, "", ""},
+        {"S", std::string(500, 'A'), "", ""}, // fills the box
         {"N", "125", "", ""},
         {"N", "12.5", "", ""},
         {"N", "-5", "", ""},
@@ -64,6 +65,8 @@ TEST(KeyCheckInTestWindow, RightKeysPassAndTrapsAreReported) {
         {"P", "1 2", "", "не четыре числа"_w},
         {"P", "10 5 20 10", "", "у вопроса нет рисунка плана"_w},
         {"P", "50 40 10 10", "", "не лежит на рисунке"_w, "plan.png"},
+        // The check's wrong answer is the right one with a mark in front: here the key takes it too.
+        {"S", "МОСКВА==#МОСКВА"_w, "", "неверный ответ «#МОСКВА» засчитывается как верный"_w},
     };
     playertest::TempDir tmp;
     ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(QString::fromStdString(tmp.file("plan.png"))));
@@ -102,7 +105,7 @@ TEST(KeyCheckInTestWindow, RightKeysPassAndTrapsAreReported) {
             ++at;
         }
     }
-    EXPECT_EQ(problemLine(r.problems.front()).rfind("Вопрос 22 «Вопрос 22»: в ключе «000»"_w, 0), 0u);
+    EXPECT_EQ(problemLine(r.problems.front()).rfind("Вопрос 23 «Вопрос 23»: в ключе «000»"_w, 0), 0u);
 
     // The window is gone and the run's state is as it was: nothing answered, no run going on.
     EXPECT_FALSE(forms::isWindowDefined(kWinTest));

@@ -394,7 +394,8 @@ private:
         if (!judgedRight("«"_w + first + "»"_w)) {
             return;
         }
-        if (open() && typeAnswer(first + "#")) {
+        // A mark in front, so that it stays in a box that the right answer fills.
+        if (open() && typeAnswer("#" + first)) {
             judgedWrong();
         }
     }
@@ -604,7 +605,7 @@ private:
                 wrongDone[n] = true;
                 const std::string wrong =
                     number ? std::string(core::alltrim(maskedNumberText(core::val(answer) + 1, numberMask(answer))))
-                           : answer + "#";
+                           : "#" + answer;
                 if (typeAnswer(wrong)) {
                     judgedWrong();
                 }
