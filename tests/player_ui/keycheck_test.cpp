@@ -65,11 +65,14 @@ TEST(KeyCheckInTestWindow, RightKeysPassAndTrapsAreReported) {
         {"P", "1 2", "", "не четыре числа"_w},
         {"P", "10 5 20 10", "", "у вопроса нет рисунка плана"_w},
         {"P", "50 40 10 10", "", "не лежит на рисунке"_w, "plan.png"},
+        {"P", "0 0 5 5", "", "рисунок плана не открывается: «Размер рисунка большой»"_w, "wide.png"},
         // The check's wrong answer is the right one with a mark in front: here the key takes it too.
         {"S", "МОСКВА==#МОСКВА"_w, "", "неверный ответ «#МОСКВА» засчитывается как верный"_w},
     };
     playertest::TempDir tmp;
     ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(QString::fromStdString(tmp.file("plan.png"))));
+    // Wider than any screen the player is made for: the plan window refuses it.
+    ASSERT_TRUE(QImage(4000, 10, QImage::Format_RGB32).save(QString::fromStdString(tmp.file("wide.png"))));
     core::QuestionTable test;
     test.create();
     std::string textTest = "DESCR] d[DESCR]\r\n";

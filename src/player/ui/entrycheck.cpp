@@ -3,7 +3,6 @@
 #include "core/cp1251.h"
 #include "core/datetime.h"
 #include "core/dialogs.h"
-#include "core/fileio.h"
 #include "core/number.h"
 #include "core/qtext.h"
 #include "core/state.h"
@@ -13,6 +12,7 @@
 #include "player/answerstate.h"
 #include "player/questionpage.h"
 #include "player/testreport.h"
+#include "player/ui/planwindow.h"
 #include "player/ui/question.h"
 #include "player/ui/wintest.h"
 
@@ -20,7 +20,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPoint>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -148,14 +151,13 @@ core::DbTable checkSettings() {
 
 // ---- input as the candidate gives it ----
 
-QWidget* control(const std::string& name) {
-    return isControlDefined(name, kWinTest) ? widgetOf(kWinTest, name) : nullptr;
+QWidget* control(const std::string& name, const std::string& window = kWinTest) {
+    return isControlDefined(name, window) ? widgetOf(window, name) : nullptr;
 }
 
 // Whether the candidate can reach the control: it is there, it would show with its window and it is enabled.
 bool reachable(QWidget* w) {
-    QWidget* window = widgetOf(kWinTest);
-    return w && window && w->isVisibleTo(window) && w->isEnabled();
+    return w && w->isVisibleTo(w->window()) && w->isEnabled();
 }
 
 void sendKey(QWidget* w, int key, const QString& text = {}) {
@@ -177,13 +179,14 @@ bool typeInto(const std::string& name, std::string_view cp1251) {
     return true;
 }
 
-// A left click in the middle of a control; false when the candidate cannot reach it.
-bool click(const std::string& name) {
-    QPointer<QWidget> w = control(name);
+// A left click on a control at a point (its middle when none is given); false when the candidate cannot
+// reach it.
+bool click(const std::string& name, const std::string& window = kWinTest, std::optional<QPoint> point = {}) {
+    QPointer<QWidget> w = control(name, window);
     if (!reachable(w)) {
         return false;
     }
-    const QPointF at = QRectF(w->rect()).center();
+    const QPointF at = point ? QPointF(*point) : QRectF(w->rect()).center();
     const QPointF global = w->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
@@ -193,6 +196,28 @@ bool click(const std::string& name) {
     }
     return true;
 }
+
+// Keeps every window but the test window off the screen while it lives: the plan window the check opens is
+// made, laid out and driven like a shown one, but the screen never shows it (the check may run in the
+// authoring window's session).
+class OffScreen : public QObject {
+public:
+    OffScreen() { QCoreApplication::instance()->installEventFilter(this); }
+    ~OffScreen() override { QCoreApplication::instance()->removeEventFilter(this); }
+    OffScreen(const OffScreen&) = delete;
+    OffScreen& operator=(const OffScreen&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w->isWindow() && w != widgetOf(kWinTest)) {
+                w->setAttribute(Qt::WA_DontShowOnScreen);
+            }
+        }
+        return false;
+    }
+};
 
 std::string caption(const std::string& name) {
     return GETPROPERTY(kWinTest, name, "Caption").toString();
@@ -613,11 +638,42 @@ private:
         }
     }
 
+    // Opens the plan window with "План" as the candidate does, clicks its picture at the point `where` picks
+    // for the picture's size (no click when it picks none) and presses "Ok". False when the window did not open.
+    bool markOnPlan(const std::function<std::optional<QPoint>(QSize)>& where) {
+        const OffScreen offScreen;
+        bool opened = false;
+        // The window waits for the candidate in a loop of its own: the clicks come from a timer inside it.
+        QTimer candidate;
+        candidate.setInterval(0);
+        QObject::connect(&candidate, &QTimer::timeout, [&] {
+            QWidget* picture = control("imgPlan", kWinPlanImage);
+            if (opened || !picture || !isControlDefined("ButOk", kWinPlan)) {
+                return;
+            }
+            opened = true;
+            candidate.stop();
+            if (const auto at = where(picture->size())) {
+                click("imgPlan", kWinPlanImage, *at);
+            }
+            click("ButOk", kWinPlan);
+            if (isWindowDefined(kWinPlan)) {
+                releaseWindow(kWinPlan); // never left waiting
+            }
+        });
+        candidate.start();
+        click("twinPlan");
+        return opened;
+    }
+
     void plan() {
         double zone[4] = {};
         for (int i = 0; i < 4; ++i) {
             zone[i] = core::val(core::tokenPick(key_, i + 1, " "));
         }
+        const auto inside = [&zone](QPoint p) {
+            return zone[0] <= p.x() && p.x() <= zone[0] + zone[2] && zone[1] <= p.y() && p.y() <= zone[1] + zone[3];
+        };
         if (!open()) {
             return;
         }
@@ -625,47 +681,52 @@ private:
             fail("у вопроса нет рисунка плана: маркер поставить некуда"_w, "Добавьте к вопросу рисунок плана"_w);
             return;
         }
-        // The marker goes where the plan window puts it for a click: on a pixel of the picture, in the middle of
-        // the part of the zone that lies on the picture.
-        const core::GlobalState& g = core::state();
-        const Size picture = pictureSize(g.PATHTMP + core::platformName(core::alltrim(q_.F_PLAN)));
-        double left = zone[0], top = zone[1], right = zone[0] + zone[2], bottom = zone[1] + zone[3];
-        if (picture.width > 0 && picture.height > 0) {
-            left = std::max(left, 0.0), top = std::max(top, 0.0);
-            right = std::min(right, picture.width - 1.0), bottom = std::min(bottom, picture.height - 1.0);
-            if (left > right || top > bottom) {
-                fail("зона «"_w + key_ + "» не лежит на рисунке: маркер в неё поставить нельзя"_w,
-                     "Проверьте координаты зоны"_w);
-                return;
+        // The right marker: in the middle of the part of the zone that lies on the picture.
+        std::optional<QPoint> right;
+        const bool shown = markOnPlan([&](QSize size) -> std::optional<QPoint> {
+            const double left = std::max(zone[0], 0.0), top = std::max(zone[1], 0.0);
+            const double rightEdge = std::min(zone[0] + zone[2], size.width() - 1.0);
+            const double bottom = std::min(zone[1] + zone[3], size.height() - 1.0);
+            if (left > rightEdge || top > bottom) {
+                return std::nullopt;
             }
-        }
-        int col = static_cast<int>(std::ceil((left + right) / 2));
-        int row = static_cast<int>(std::ceil((top + bottom) / 2));
-        if (row == 10 && bottom >= 11) {
-            row = 11; // row 10 reads as no marker
-        }
-        core::state().ARCZONA = {row, col};
-        if (!judgedRight("(маркер в точке "_w + std::to_string(col) + " " + std::to_string(row) + ")")) {
+            int row = static_cast<int>(std::ceil((top + bottom) / 2));
+            if (row == 10 && bottom >= 11) {
+                row = 11; // row 10 reads as no marker
+            }
+            right = QPoint(static_cast<int>(std::ceil((left + rightEdge) / 2)), row);
+            return right;
+        });
+        if (!shown) {
+            const std::string why = dialogs_.messages.empty() ? std::string() : ": «"_w + dialogs_.messages[0] + "»"_w;
+            fail("рисунок плана не открывается"_w + why, "Проверьте рисунок плана"_w);
             return;
         }
-        // A wrong marker: a corner of the picture outside the zone, or beyond the zone when the size is unknown.
-        std::vector<std::array<int, 2>> corners;
-        if (picture.width > 0 && picture.height > 0) {
-            corners = {
-                {0, 0}, {0, picture.width - 1}, {picture.height - 1, 0}, {picture.height - 1, picture.width - 1}};
-        } else {
-            corners = {{static_cast<int>(zone[1] + zone[3]) + 20, static_cast<int>(zone[0] + zone[2]) + 20}};
+        if (!right) {
+            fail("зона «"_w + key_ + "» не лежит на рисунке: маркер в неё поставить нельзя"_w,
+                 "Проверьте координаты зоны"_w);
+            return;
         }
-        for (const auto& c : corners) {
-            const bool inside =
-                zone[0] <= c[1] && c[1] <= zone[0] + zone[2] && zone[1] <= c[0] && c[0] <= zone[1] + zone[3];
-            if (!inside && c[0] != 10) {
-                if (open()) {
-                    core::state().ARCZONA = c;
-                    judgedWrong();
+        if (!judgedRight("(маркер в точке "_w + std::to_string(right->x()) + " " + std::to_string(right->y()) + ")")) {
+            return;
+        }
+        // A wrong marker: a corner of the picture outside the zone.
+        if (!open()) {
+            return;
+        }
+        bool wrong = false;
+        markOnPlan([&](QSize size) -> std::optional<QPoint> {
+            for (const QPoint c : {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1),
+                                   QPoint(size.width() - 1, size.height() - 1)}) {
+                if (!inside(c) && c.y() != 10) {
+                    wrong = true;
+                    return c;
                 }
-                return;
             }
+            return std::nullopt;
+        });
+        if (wrong) {
+            judgedWrong();
         }
     }
 

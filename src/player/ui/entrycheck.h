@@ -2,8 +2,9 @@
 // The key check through the test window's own entry controls. The loaded test is opened question by question
 // in a "WinTest" that is never shown, as the candidate opens a question (its row picked in the question list
 // and Enter pressed); the key's right answer is typed into the entry box the player built for it (so that its
-// mask refuses what it cannot take), or its tiles and labels are clicked, or its item picked in the list; the
-// answer button is pressed and the verdict the player recorded is read back. Then a wrong answer, which must
+// mask refuses what it cannot take), or its tiles and labels are clicked, or its item picked in the list, or
+// the plan window opened with "План" and its picture clicked (that window is kept off the screen); the answer
+// button is pressed and the verdict the player recorded is read back. Then a wrong answer, which must
 // be judged wrong. A variant question is opened until every variant has been drawn, a list question until
 // its correct item has stood in every place of the shuffled list. Texts are Windows-1251.
 

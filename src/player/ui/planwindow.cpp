@@ -24,8 +24,8 @@ namespace {
 
 using namespace kv::forms;
 
-constexpr const char* kWin = "WinPlan";
-constexpr const char* kPanel = "WinImage";
+constexpr const char* kWin = kWinPlan;
+constexpr const char* kPanel = kWinPlanImage;
 
 // Decoded pictures larger than this are refused before decoding, so that a header declaring a huge size
 // cannot make the program reserve memory for it.

@@ -14,6 +14,10 @@
 
 namespace kv::player {
 
+// The window and the panel inside it that holds the picture "imgPlan"; the window's button is "ButOk".
+inline constexpr const char* kWinPlan = "WinPlan";
+inline constexpr const char* kWinPlanImage = "WinImage";
+
 // A marker point in pixels of the plan picture, counted from its top-left corner. (10, 10) stands for no
 // marker; a point whose row is 10 counts as no marker.
 struct PlanPoint {
