@@ -48,6 +48,11 @@ protected:
         process->setWorkingDirectory(QString::fromStdString(work_.string()));
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", QString::fromStdString(tmp_.string()));
+        // The toolkit's runtime folder of a desktop session, which it makes under TMPDIR when there is none.
+        const fs::path runtime = work_.parent_path() / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
         process->setProcessEnvironment(env);
         process->start(program, args);
         process->waitForStarted();
@@ -74,6 +79,10 @@ protected:
     // Names in READYTEST (hidden temporary files included).
     std::vector<std::string> ready() const {
         std::vector<std::string> names;
+        // Builds killed early, before they made the folder, leave none.
+        if (!fs::exists(work_ / "READYTEST")) {
+            return names;
+        }
         for (const auto& e : fs::directory_iterator(work_ / "READYTEST")) {
             names.push_back(e.path().filename().string());
         }
