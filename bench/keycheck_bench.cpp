@@ -1,8 +1,9 @@
 // The key check of a 100-question test (the goal is well under two seconds): questions of every answer type in
 // turn, each page about 10 KB of word-processor HTML, so that cutting out the pages and reading their text
 // count as they do in a real test. The check drives the test window's entry controls on the offscreen platform,
-// with a list question reopened until its correct item has stood in each of its four places and a variant
-// question until each of its three variants has been drawn.
+// with a list question reopened until its correct item has stood in each of its four places, a variant
+// question until each of its three variants has been drawn, and a plan question's marker placed through the
+// plan window.
 
 #include "core/cp1251.h"
 #include "core/questiontable.h"
