@@ -7,7 +7,9 @@
 #include "forms/registry.h"
 #include "forms/rtftext.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QAudioOutput>
 #include <QButtonGroup>
@@ -24,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -66,6 +70,45 @@ private:
     std::string window_, control_;
 };
 
+// A combo box whose open list is wide enough for its longest item, however narrow the closed box is; the list
+// stays on the screen.
+class ListCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    // The width the open list needs: the widest item, the list's frame and, when not all items show at once,
+    // its scroll bar.
+    int listWidthNeeded() const {
+        QAbstractItemView* v = view();
+        int needed = v->sizeHintForColumn(0) + 2 * v->frameWidth();
+        if (count() > maxVisibleItems()) {
+            needed += v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
+        }
+        return needed;
+    }
+
+    void showPopup() override {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        if (popup == window()) {
+            return;
+        }
+        const int needed = std::max(listWidthNeeded(), popup->width());
+        if (needed > popup->width()) {
+            QRect r = popup->geometry();
+            r.setWidth(needed);
+            if (const QScreen* s = screen()) {
+                const QRect avail = s->availableGeometry();
+                if (r.right() > avail.right()) {
+                    r.moveRight(avail.right());
+                }
+                r.moveLeft(std::max(r.left(), avail.left()));
+            }
+            popup->setGeometry(r);
+        }
+    }
+};
+
 // A hot key: takes its key combination from every widget of its window while that window is active,
 // so that even a text box does not see it, and runs the action (nothing for an empty action).
 class HotKeyFilter : public QObject {
@@ -85,7 +128,9 @@ protected:
         }
         auto* k = static_cast<QKeyEvent*>(e);
         const int mods = static_cast<int>(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier));
-        if ((k->key() | mods) != combo_) {
+        // The Enter key of the keypad is the Enter key, as the Windows key code has it.
+        const int key = k->key() == Qt::Key_Enter ? static_cast<int>(Qt::Key_Return) : k->key();
+        if ((key | mods) != combo_) {
             return false;
         }
         e->accept();
@@ -491,7 +536,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
         break;
     }
     case Kind::ComboBox: {
-        auto* b = new QComboBox(parent);
+        auto* b = new ListCombo(parent);
         for (const auto& s : d.itemList) {
             b->addItem(core::toQString(s));
         }

@@ -14,9 +14,13 @@
 #include "forms/qtdialogs.h"
 #include "forms/testing.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
@@ -200,14 +204,19 @@ TEST_F(GenWindowTest, TheFolderButtonsAskInTheApplicationFolderAndFillTheirBox) 
     EXPECT_EQ(asked_,
               (std::vector<std::string>{"Файл теста (doc, docx, odt, rtf)|*.doc *.docx *.odt *.rtf|" + app,
                                         "Файл протокола  (rtf)|*.rtf|" + app, "Файл теста  (pkd)|*.pkd|" + app}));
+}
 
-    // The help document: beside the program (not so for this test program), else in the application folder.
+TEST_F(GenWindowTest, TheHelpButtonOpensTheHelpInTheProgramItself) {
+    open();
+    std::vector<std::string> shown;
+    onModal_ = [&](const std::string& window) {
+        shown.push_back(window);
+        forms::releaseWindow(window);
+    };
     hooks::click(kWin, "ButShow");
-    EXPECT_EQ(messages_, std::vector<std::string>{"Не найден файл справки:\n" + app + "/kvarton-help.html"});
-    EXPECT_TRUE(opened_.empty());
-    write(dir_ / "kvarton-help.html", "<html></html>");
-    hooks::click(kWin, "ButShow");
-    EXPECT_EQ(opened_, std::vector<std::string>{app + "/kvarton-help.html"});
+    EXPECT_EQ(shown, std::vector<std::string>{"WinHelp"});
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(opened_.empty()) << "no desktop handler is asked";
 }
 
 TEST_F(GenWindowTest, TheBuildButtonNamesAMissingSourceAndLooksOnlyAtTheChosenBox) {
@@ -429,6 +438,18 @@ TEST_F(GenWindowTest, Screenshot) {
     forms::SETPROPERTY(kWin, "LblPr", "Visible", true);
     set("txtFP1", "/home/author/Физика.docx"_w);
     forms::widgetOf(kWin)->grab().save(QString(shots) + "/WinGen_busy.png");
+    forms::SETPROPERTY(kWin, "LblPr", "Visible", false);
+
+    // The indication list open: every item whole. The list is a window of its own, so the screen is taken.
+    auto* ind = qobject_cast<QComboBox*>(forms::widgetOf(kWin, "cboInd"));
+    ind->showPopup();
+    forms::pumpEvents();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect frame = forms::widgetOf(kWin)->frameGeometry().united(ind->view()->window()->geometry());
+        screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(QString(shots) + "/WinGen_list.png");
+    }
+    ind->hidePopup();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/cp1251.h"
 #include "forms/forms.h"
 #include "forms/testing.h"
+#include "forms/webengine.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    kv::forms::prepareWebEngine(); // the help window holds a page view
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

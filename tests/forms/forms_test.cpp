@@ -1,6 +1,7 @@
 // The form layer: names, misuse reports, modal windows over timers, scaling and the control kinds.
 
 #include "core/cp1251.h"
+#include "core/qtext.h"
 #include "core/state.h"
 #include "forms/forms.h"
 #include "forms/recordsource.h"
@@ -9,11 +10,16 @@
 #include "recording_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,6 +295,29 @@ TEST_F(Forms, EmptyHotKeySwallowsItsKey) {
     setFocus("txt", "WinT");
     QTest::keyClicks(widgetOf("WinT", "txt"), "bab");
     EXPECT_EQ(getValue("txt", "WinT").toString(), "bb");
+}
+
+TEST_F(Forms, OpenComboListIsWideEnoughForItsLongestItem) {
+    const std::string longest = " Правильно - неправильно, и ещё длиннее"_w;
+    WindowDef w{.name = "WinT", .width = 400, .height = 200, .fontName = "Arial", .fontSize = 10};
+    w.controls = {comboBox("cmb", 10, 10, 120, 24).items({" Без индикации"_w, longest})};
+    ASSERT_TRUE(defineWindow(w));
+    widgetOf("WinT")->show();
+    auto* box = qobject_cast<QComboBox*>(widgetOf("WinT", "cmb"));
+    ASSERT_NE(box, nullptr);
+    // In the "Windows" style the list of a plain combo box is exactly as wide as the closed box.
+    std::unique_ptr<QStyle> windowsStyle(QStyleFactory::create("Windows"));
+    ASSERT_NE(windowsStyle, nullptr);
+    box->setStyle(windowsStyle.get());
+    box->showPopup();
+    pumpEvents();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    const int text = list->fontMetrics().horizontalAdvance(kv::core::toQString(longest));
+    EXPECT_GT(text, box->width()) << "the item must be wider than the closed box for the test to mean anything";
+    EXPECT_GE(list->viewport()->width(), text);
+    box->hidePopup();
+    releaseWindow("WinT");
 }
 
 TEST_F(Forms, PanelScrollPositionIsTheValueOfVScrollBar) {

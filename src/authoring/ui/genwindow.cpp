@@ -5,6 +5,7 @@
 #include "authoring/createfromdoc.h"
 #include "authoring/office.h"
 #include "authoring/officelistener.h"
+#include "authoring/ui/helpwindow.h"
 #include "authoring/ui/summarywindow.h"
 #include "core/colors.h"
 #include "core/cp1251.h"
@@ -14,7 +15,6 @@
 #include "core/qtext.h"
 #include "core/state.h"
 #include "core/text.h"
-#include "formats/datafiles.h"
 #include "formats/resources.h"
 #include "forms/forms.h"
 #include "forms/msgbox.h"
@@ -49,8 +49,6 @@ constexpr core::Rgb kWhite{255, 255, 255};
 constexpr core::Rgb kBlack{0, 0, 0};
 constexpr core::Rgb kDarkText{64, 64, 64};
 constexpr int kCombo = 24; // height of a closed combo box
-
-const char* const kHelpFile = "kvarton-help.html";
 
 std::string sep() {
     return std::string(1, core::separator());
@@ -125,25 +123,6 @@ std::string chooseWithQt(const std::string& description, const std::string& patt
     const QString filter = core::toQString(description) + " (" + core::toQString(patterns) + ")";
     const QString chosen = QFileDialog::getOpenFileName(widgetOf(kWin), QString(), core::pathToQString(folder), filter);
     return chosen.isEmpty() ? std::string() : core::pathFromQString(chosen);
-}
-
-// The help document: beside the running program (build tree), in ../share/kvarton (installed), else in the
-// application folder.
-std::string helpPath() {
-    const std::string shipped = formats::shippedFile(kHelpFile);
-    if (!shipped.empty()) {
-        return shipped;
-    }
-    return core::state().PATHAPP + sep() + kHelpFile;
-}
-
-void openHelp(const GenWindowServices& services) {
-    const std::string path = helpPath();
-    if (!core::fileExists(path)) {
-        core::MSGMY("Не найден файл справки:"_w + "\r\n" + core::pathText(path));
-        return;
-    }
-    services.openDocument(path);
 }
 
 // The busy sign while a document converts: the label and the wait cursor.
@@ -315,7 +294,7 @@ bool defineGenWindow(const GenWindowServices& given) {
                 .caption(std::string("Справка"_w))
                 .tooltip(std::string("Описание программы"_w))
                 .back(kWhite)
-                .onAction([services] { openHelp(services); }),
+                .onAction(showHelpWindow),
             label("LblPr", 310, 153, 220, 20)
                 .caption(std::string("  Обработка файла проекта...  "_w))
                 .font("Arial", 11)
