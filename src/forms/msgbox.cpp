@@ -18,7 +18,8 @@ namespace kv::forms {
 namespace {
 
 // Breaks a line into pieces no wider than limit: at the last blank that fits, or, in a word too long for a
-// line of its own, after the last character that fits (at least one character per piece).
+// line of its own (a path), after the last path separator that fits, else after the last character that fits
+// (at least one character per piece).
 void wrapLine(const std::string& line, int limit, const std::function<int(const std::string&)>& measureWidth,
               std::vector<std::string>& out) {
     std::string rest = line;
@@ -37,6 +38,9 @@ void wrapLine(const std::string& line, int limit, const std::function<int(const 
         const std::size_t blank = rest.find_last_of(' ', lo);
         if (blank != std::string::npos && blank > 0 && rest.find_first_not_of(' ') < blank) {
             cut = blank;
+        } else if (const std::size_t slash = rest.find_last_of("/\\", lo - 1);
+                   slash != std::string::npos && slash > 0) {
+            cut = slash + 1;
         }
         std::string piece = rest.substr(0, cut);
         piece.erase(piece.find_last_not_of(' ') + 1);

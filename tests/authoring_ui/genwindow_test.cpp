@@ -11,6 +11,7 @@
 #include "formats/resources.h"
 #include "formats/settings.h"
 #include "forms/forms.h"
+#include "forms/msgbox.h"
 #include "forms/qtdialogs.h"
 #include "forms/testing.h"
 
@@ -85,8 +86,12 @@ protected:
         // Every message box is read and closed as soon as it opens.
         hooks::onModalOpen([this](const std::string& window) {
             if (window == "WinMsg") {
-                // The box shows the message's lines, joined by line feeds.
-                messages_.push_back(core::toUtf8(forms::GETPROPERTY("WinMsg", "lblMess", "Caption").toString()));
+                // The message's lines (as the box counts them, before it wraps them), joined by line feeds.
+                std::string lines;
+                for (const auto& line : forms::msgBoxLayout(dialogs_.lastText, forms::msgFontWidth).lines) {
+                    lines += (lines.empty() ? "" : "\n") + line;
+                }
+                messages_.push_back(core::toUtf8(lines));
                 hooks::click("WinMsg", "But1");
             } else if (onModal_) {
                 onModal_(window);
@@ -117,8 +122,17 @@ protected:
         hooks::click(kWin, "ButCreate");
     }
 
+    // The program's own boxes, remembering the text of the last one.
+    struct Dialogs : forms::QtDialogs {
+        std::string lastText;
+        int MSGMY(std::string_view text, const std::vector<std::string>& buttons) override {
+            lastText = text;
+            return QtDialogs::MSGMY(text, buttons);
+        }
+    };
+
     fs::path dir_;
-    forms::QtDialogs dialogs_;
+    Dialogs dialogs_;
     ui::GenWindowServices services_;
     std::vector<std::string> opened_, asked_, messages_;
     std::string answer_;

@@ -66,6 +66,8 @@ TEST(MsgBoxLayout, LongLinesWrapWithinTheWidestBox) {
          400,
          {"first", std::string(20, 'x'), std::string(20, 'y')},
          300},
+        // A path breaks after a separator.
+        {"/home/teacher/tests/READYTEST/physics_1", 300, {"/home/teacher/tests/", "READYTEST/physics_1"}, 300},
         // Leading blanks of a message stay when its line fits, and do not make an empty piece when it does not.
         {"  " + std::string(40, 'z'), 400, {"  " + std::string(32, 'z'), std::string(8, 'z')}, 400},
     };
