@@ -28,10 +28,12 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -71,10 +73,19 @@ private:
 };
 
 // A combo box whose open list is wide enough for its longest item, however narrow the closed box is; the list
-// stays on the screen.
+// stays on the screen. A closed box too narrow for its item shows the whole item as its tooltip (unless the
+// control has a tooltip of its own).
 class ListCombo : public QComboBox {
 public:
     using QComboBox::QComboBox;
+
+    // Whether the current item is wider than the text field of the closed box.
+    bool currentTextCut() const {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        return fontMetrics().horizontalAdvance(currentText()) > field.width();
+    }
 
     // The width the open list needs: the widest item, the list's frame and, when not all items show at once,
     // its scroll bar.
@@ -106,6 +117,15 @@ public:
             }
             popup->setGeometry(r);
         }
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && currentTextCut()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), currentText().trimmed(), this);
+            return true;
+        }
+        return QComboBox::event(e);
     }
 };
 

@@ -220,6 +220,19 @@ TEST_F(GenWindowTest, TheFolderButtonsAskInTheApplicationFolderAndFillTheirBox) 
                                         "Файл протокола  (rtf)|*.rtf|" + app, "Файл теста  (pkd)|*.pkd|" + app}));
 }
 
+TEST_F(GenWindowTest, LabelsStandOnTheLineOfTheBoxesBesideThem) {
+    open();
+    for (const auto& [label, box] : std::vector<std::pair<const char*, const char*>>{{"Lbl1", "txtFPrt"},
+                                                                                     {"LblMix", "cboMix"},
+                                                                                     {"LblInd", "cboInd"},
+                                                                                     {"LblCmd", "cboCmd"},
+                                                                                     {"Lbl12", "LblStyle"}}) {
+        const QRect l = forms::widgetOf(kWin, label)->geometry();
+        const QRect b = forms::widgetOf(kWin, box)->geometry();
+        EXPECT_LE(std::abs(l.center().y() - b.center().y()), 1) << label;
+    }
+}
+
 TEST_F(GenWindowTest, TheHelpButtonOpensTheHelpInTheProgramItself) {
     open();
     std::vector<std::string> shown;

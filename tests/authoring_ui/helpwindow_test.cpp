@@ -43,7 +43,7 @@ protected:
     }
 
     // Opens the help, waits for its page and returns the page's text; act closes the window.
-    std::string shownText(const std::function<void()>& act) {
+    std::string shownText(const std::function<void()>& act, const char* shot = nullptr) {
         std::string text;
         hooks::onModalOpen([&](const std::string& window) {
             if (window != ui::kWinHelp) {
@@ -53,8 +53,8 @@ protected:
             if (view != nullptr && view->waitLoaded(20000)) {
                 text = core::toUtf8(view->bodyText(20000));
             }
-            if (const char* shots = std::getenv("KV_SCREENSHOT_DIR")) {
-                forms::widgetOf(ui::kWinHelp)->grab().save(QString(shots) + "/WinHelp.png");
+            if (const char* shots = std::getenv("KV_SCREENSHOT_DIR"); shots && shot) {
+                forms::widgetOf(ui::kWinHelp)->grab().save(QString(shots) + "/" + shot);
             }
             act();
         });
@@ -70,7 +70,7 @@ protected:
 TEST_F(HelpWindowTest, WithNoHelpFileTheBuiltInPageIsShownWithTheTeachersSections) {
     // This test program has no help file beside it nor in ../share/kvarton, and the application folder has none.
     EXPECT_EQ(ui::helpPage(), core::state().PATHTMP + "kvarton-help.html");
-    const std::string text = shownText([] { hooks::click(ui::kWinHelp, "butClose"); });
+    const std::string text = shownText([] { hooks::click(ui::kWinHelp, "butClose"); }, "WinHelp.png");
     for (const char* section :
          {"Как создать тест", "Ошибки и журнал проверки", "Как читать журнал проверки",
           "Что видит и делает тестируемый", "Как передать тест тестируемым", "«Файл теста открыт другой программой»",

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace kv::forms;
 
@@ -317,6 +318,22 @@ TEST_F(Forms, OpenComboListIsWideEnoughForItsLongestItem) {
     EXPECT_GT(text, box->width()) << "the item must be wider than the closed box for the test to mean anything";
     EXPECT_GE(list->viewport()->width(), text);
     box->hidePopup();
+
+    // Closed, the box shows a cut item whole as its tooltip, and nothing for an item that fits.
+    const auto tooltipOver = [box] {
+        QToolTip::hideText();
+        for (int i = 0; i < 100 && QToolTip::isVisible(); ++i) {
+            QTest::qWait(10);
+        }
+        QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box, &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    setValue("cmb", "WinT", 2);
+    EXPECT_EQ(tooltipOver(), kv::core::toQString(longest).trimmed());
+    setValue("cmb", "WinT", 1);
+    EXPECT_EQ(tooltipOver(), QString());
+    QToolTip::hideText();
     releaseWindow("WinT");
 }
 

@@ -190,9 +190,21 @@ void append(std::vector<ControlDef>& to, std::vector<ControlDef> rows) {
     }
 }
 
-// Geometry the control table cannot say: the radio options 25 pixels apart, the folder buttons 30 wide, and
-// a spinner that is only its arrows.
+// Geometry the control table cannot say: the radio options 25 pixels apart, the folder buttons 30 wide, a
+// spinner that is only its arrows, and each label centred on the height of the box beside it, so that its text
+// stands on the line of the box's text.
 void finishLayout() {
+    const std::pair<const char*, const char*> besides[] = {
+        {"Lbl1", "txtFPrt"},  {"LblMix", "cboMix"}, {"LblInd", "cboInd"}, {"LblRep", "cboRep"},
+        {"LblOle", "cboOle"}, {"LblScr", "cboScr"}, {"LblCmd", "cboCmd"}, {"Lbl12", "LblStyle"},
+    };
+    for (const auto& [labelName, boxName] : besides) {
+        QWidget* l = widgetOf(kWin, labelName);
+        const QWidget* box = widgetOf(kWin, boxName);
+        if (l != nullptr && box != nullptr) {
+            l->move(l->x(), box->y() + (box->height() - l->height()) / 2);
+        }
+    }
     if (QWidget* group = widgetOf(kWin, "rgrDM")) {
         if (auto* lay = qobject_cast<QBoxLayout*>(group->layout())) {
             lay->setSpacing(0);
