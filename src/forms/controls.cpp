@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMouseEvent>
@@ -87,24 +88,19 @@ public:
         return fontMetrics().horizontalAdvance(currentText()) > field.width();
     }
 
-    // The width the open list needs: the widest item, the list's frame and, when not all items show at once,
-    // its scroll bar.
-    int listWidthNeeded() const {
-        QAbstractItemView* v = view();
-        int needed = v->sizeHintForColumn(0) + 2 * v->frameWidth();
-        if (count() > maxVisibleItems()) {
-            needed += v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
-        }
-        return needed;
-    }
-
     void showPopup() override {
         QComboBox::showPopup();
         QWidget* popup = view()->window();
         if (popup == window()) {
             return;
         }
-        const int needed = std::max(listWidthNeeded(), popup->width());
+        // The widest item as the list's items ask for it, and around it what the open list has besides its
+        // items: its frame, the margins of the popup and, when not every item shows at once, the scroll bar.
+        if (popup->layout() != nullptr) {
+            popup->layout()->activate();
+        }
+        QAbstractItemView* v = view();
+        const int needed = v->sizeHintForColumn(0) + popup->width() - v->viewport()->width();
         if (needed > popup->width()) {
             QRect r = popup->geometry();
             r.setWidth(needed);

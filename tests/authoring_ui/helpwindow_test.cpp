@@ -54,7 +54,12 @@ protected:
                 text = core::toUtf8(view->bodyText(20000));
             }
             if (const char* shots = std::getenv("KV_SCREENSHOT_DIR"); shots && shot) {
-                forms::widgetOf(ui::kWinHelp)->grab().save(QString(shots) + "/" + shot);
+                forms::widgetOf(ui::kWinHelp)->grab().save(QString(shots) + "/" + shot + ".png");
+                // And the section on handing a test out, reached as its link in the contents would.
+                if (view != nullptr && view->evaluate("location.hash = 'deploy'")) {
+                    QTest::qWait(300);
+                    forms::widgetOf(ui::kWinHelp)->grab().save(QString(shots) + "/" + shot + "_deploy.png");
+                }
             }
             act();
         });
@@ -70,7 +75,7 @@ protected:
 TEST_F(HelpWindowTest, WithNoHelpFileTheBuiltInPageIsShownWithTheTeachersSections) {
     // This test program has no help file beside it nor in ../share/kvarton, and the application folder has none.
     EXPECT_EQ(ui::helpPage(), core::state().PATHTMP + "kvarton-help.html");
-    const std::string text = shownText([] { hooks::click(ui::kWinHelp, "butClose"); }, "WinHelp.png");
+    const std::string text = shownText([] { hooks::click(ui::kWinHelp, "butClose"); }, "WinHelp");
     for (const char* section :
          {"Как создать тест", "Ошибки и журнал проверки", "Как читать журнал проверки",
           "Что видит и делает тестируемый", "Как передать тест тестируемым", "«Файл теста открыт другой программой»",

@@ -317,6 +317,7 @@ TEST_F(Forms, OpenComboListIsWideEnoughForItsLongestItem) {
     const int text = list->fontMetrics().horizontalAdvance(kv::core::toQString(longest));
     EXPECT_GT(text, box->width()) << "the item must be wider than the closed box for the test to mean anything";
     EXPECT_GE(list->viewport()->width(), text);
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0)) << "as wide as the items ask";
     box->hidePopup();
 
     // Closed, the box shows a cut item whole as its tooltip, and nothing for an item that fits.

@@ -175,6 +175,32 @@ TEST_F(MsgBox, SizeFollowsTheLinesAndButtonsStartInTheDarkerColour) {
     EXPECT_GE(capped.height, 80 + 20 * 3);
 }
 
+TEST_F(MsgBox, AKeyCheckWarningWrapsWithinTheScreenAndEveryLineFits) {
+    const std::string warning =
+        "Тест создан, но в нём есть вопросы, на которые участник не сможет ответить верно:\r\n"
+        "Название теста «Ловушки: ключи» содержит «:»: участник увидит только «Ловушки». Уберите из названия "
+        "двоеточие\r\n"
+        "Вопрос 1 «Сколько будет 4,9 + 4,9?»: число «9,8» нельзя ввести в поле с маской 9999 (вводится «98»). "
+        "Пишите десятичную точку, а не запятую\r\n"
+        "Вопрос 2 «Назовите число от 5 до 100.»: число «100» нельзя ввести в поле с маской 99 (вводится «10»). "
+        "Поле берёт число знаков из нижней границы: запишите её с ведущими нулями (005=100)"_w;
+    int labelWidth = 0, widest = 0;
+    const Shown s = show(warning, {}, [&](const std::string& n) {
+        labelWidth = widgetOf(n, "lblMess")->width();
+        const std::string caption = GETPROPERTY(n, "lblMess", "Caption").toString();
+        std::size_t from = 0;
+        while (from <= caption.size()) {
+            const std::size_t end = std::min(caption.find('\n', from), caption.size());
+            widest = std::max(widest, msgFontWidth(caption.substr(from, end - from)));
+            from = end + 1;
+        }
+        testhooks::click(n, "But1");
+    });
+    EXPECT_LE(s.width, msgMaxWidth());
+    EXPECT_LE(widest, labelWidth);
+    EXPECT_GT(s.height, 80 + 20 * 4) << "the long lines were wrapped";
+}
+
 TEST_F(MsgBox, FocusedButtonTakesTheLightColour) {
     QColor focused;
     show("x", {"A", "B"}, [&](const std::string& n) {
