@@ -76,6 +76,7 @@ TEST_F(HelpWindowTest, WithNoHelpFileTheBuiltInPageIsShownWithTheTeachersSection
     // This test program has no help file beside it nor in ../share/kvarton, and the application folder has none.
     EXPECT_EQ(ui::helpPage(), core::state().PATHTMP + "kvarton-help.html");
     const std::string text = shownText([] { hooks::click(ui::kWinHelp, "butClose"); }, "WinHelp");
+    EXPECT_FALSE(fs::exists(dir_ / "tmp" / "kvarton-help.html")) << "the scratch copy goes with the window";
     for (const char* section :
          {"Как создать тест", "Ошибки и журнал проверки", "Как читать журнал проверки",
           "Что видит и делает тестируемый", "Как передать тест тестируемым", "«Файл теста открыт другой программой»",

@@ -103,6 +103,11 @@ void showHelpWindow() {
         view->navigate(page);
     }
     activate(kWinHelp);
+    // The scratch copy of the built-in page goes with the window, so that the scratch folder can be removed
+    // at the end.
+    if (page == core::state().PATHTMP + kHelpFileName) {
+        core::removeFile(page);
+    }
 }
 
 } // namespace kv::authoring::ui

@@ -17,7 +17,8 @@ inline constexpr const char* kHelpFileName = "kvarton-help.html";
 // be had (no built-in copy, scratch folder not writable).
 std::string helpPage();
 
-// Opens "WinHelp" on the help page and returns once it has been closed.
+// Opens "WinHelp" on the help page and returns once it has been closed; the scratch copy of the built-in page
+// is removed then.
 void showHelpWindow();
 
 } // namespace kv::authoring::ui
