@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QWindow>
 
@@ -150,9 +151,18 @@ void SETCROSSCURSOR(const std::string& window, const std::string& control) {
     setCursor(window, control, Cursor::Cross);
 }
 
+int msgMaxHeight() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : 768;
+    return std::max(100, screenHeight * 9 / 10);
+}
+
 int MSGMY(std::string_view text, const std::vector<std::string>& buttons) {
     const MsgLayout m = msgBoxLayout(text, msgFontWidth, msgMaxWidth());
-    const int W = m.width, H = m.height, L = static_cast<int>(m.lines.size());
+    const int W = m.width, L = static_cast<int>(m.lines.size());
+    // A message taller than the screen keeps its buttons on the screen: its text scrolls.
+    const bool scrolls = m.height > msgMaxHeight();
+    const int H = scrolls ? msgMaxHeight() : m.height;
     const core::ColorScheme& aclr = core::state().ACLR;
     const core::Rgb light = aclr[0];
     const core::Rgb lowered{std::max(0, light.r - 16), std::max(0, light.g - 16), std::max(0, light.b - 16)};
@@ -176,7 +186,11 @@ int MSGMY(std::string_view text, const std::vector<std::string>& buttons) {
     for (const auto& line : m.lines) {
         joined += (joined.empty() ? "" : "\n") + line;
     }
-    w.controls.push_back(label("lblMess", 5, 20, W - 10, 20 * L).caption(joined).transparent().center());
+    if (scrolls) {
+        w.controls.push_back(editBox("lblMess", 5, 20, W - 10, H - 80).value(joined).readOnly().back(aclr[1]));
+    } else {
+        w.controls.push_back(label("lblMess", 5, 20, W - 10, 20 * L).caption(joined).transparent().center());
+    }
     // What each button does; Enter runs the one that has the focus, else the first.
     std::vector<std::pair<std::string, Handler>> actions;
     const auto press = [name, &result](int value) {
@@ -213,6 +227,10 @@ int MSGMY(std::string_view text, const std::vector<std::string>& buttons) {
     }));
     if (!defineWindow(w)) {
         return 2;
+    }
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widgetOf(name, "lblMess")); edit && scrolls) {
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        edit->setFrameShape(QFrame::NoFrame);
     }
     setFocus("lblMess", name);
     activate(name);

@@ -27,6 +27,8 @@ MsgLayout msgBoxLayout(std::string_view text, const std::function<int(const std:
                        int maxWidth = 0);
 // The widest message box: two thirds of the screen's width, and never below the narrowest box.
 int msgMaxWidth();
+// The tallest message box: nine tenths of the screen's height. The text of a taller message scrolls.
+int msgMaxHeight();
 // The pixel width of a text in the box's own font ("Arial" 11), the measure MSGMY uses, so that the
 // longest line always fits the box.
 int msgFontWidth(const std::string& text);

@@ -201,6 +201,22 @@ TEST_F(MsgBox, AKeyCheckWarningWrapsWithinTheScreenAndEveryLineFits) {
     EXPECT_GT(s.height, 80 + 20 * 4) << "the long lines were wrapped";
 }
 
+TEST_F(MsgBox, AMessageTallerThanTheScreenScrollsAndKeepsItsButtonOnTheScreen) {
+    std::string text;
+    for (int i = 1; i <= 200; ++i) {
+        text += "Вопрос "_w + std::to_string(i) + "\r\n";
+    }
+    std::string shown;
+    const Shown s = show(text, {}, [&](const std::string& n) {
+        shown = getValue("lblMess", n).toString();
+        EXPECT_LE(GETPROPERTY(n, "But1", "Row").toInt() + 25, GETPROPERTY(n, "Height").toInt());
+        testhooks::click(n, "But1");
+    });
+    EXPECT_EQ(s.height, msgMaxHeight());
+    EXPECT_EQ(shown.substr(0, 18), "Вопрос 1\nВопрос 2\n"_w);
+    EXPECT_NE(shown.find("Вопрос 200"_w), std::string::npos);
+}
+
 TEST_F(MsgBox, FocusedButtonTakesTheLightColour) {
     QColor focused;
     show("x", {"A", "B"}, [&](const std::string& n) {
