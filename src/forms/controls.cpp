@@ -7,7 +7,9 @@
 #include "forms/registry.h"
 #include "forms/rtftext.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QAudioOutput>
 #include <QButtonGroup>
@@ -18,16 +20,21 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -66,6 +73,58 @@ private:
     std::string window_, control_;
 };
 
+// A combo box whose open list is wide enough for its longest item, however narrow the closed box is; the list
+// stays on the screen. A closed box too narrow for its item shows the whole item as its tooltip (unless the
+// control has a tooltip of its own).
+class ListCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    // Whether the current item is wider than the text field of the closed box.
+    bool currentTextCut() const {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        return fontMetrics().horizontalAdvance(currentText()) > field.width();
+    }
+
+    void showPopup() override {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        if (popup == window()) {
+            return;
+        }
+        // The widest item as the list's items ask for it, and around it what the open list has besides its
+        // items: its frame, the margins of the popup and, when not every item shows at once, the scroll bar.
+        if (popup->layout() != nullptr) {
+            popup->layout()->activate();
+        }
+        QAbstractItemView* v = view();
+        const int needed = v->sizeHintForColumn(0) + popup->width() - v->viewport()->width();
+        if (needed > popup->width()) {
+            QRect r = popup->geometry();
+            r.setWidth(needed);
+            if (const QScreen* s = screen()) {
+                const QRect avail = s->availableGeometry();
+                if (r.right() > avail.right()) {
+                    r.moveRight(avail.right());
+                }
+                r.moveLeft(std::max(r.left(), avail.left()));
+            }
+            popup->setGeometry(r);
+        }
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && currentTextCut()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), currentText().trimmed(), this);
+            return true;
+        }
+        return QComboBox::event(e);
+    }
+};
+
 // A hot key: takes its key combination from every widget of its window while that window is active,
 // so that even a text box does not see it, and runs the action (nothing for an empty action).
 class HotKeyFilter : public QObject {
@@ -85,7 +144,9 @@ protected:
         }
         auto* k = static_cast<QKeyEvent*>(e);
         const int mods = static_cast<int>(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier));
-        if ((k->key() | mods) != combo_) {
+        // The Enter key of the keypad is the Enter key, as the Windows key code has it.
+        const int key = k->key() == Qt::Key_Enter ? static_cast<int>(Qt::Key_Return) : k->key();
+        if ((key | mods) != combo_) {
             return false;
         }
         e->accept();
@@ -491,7 +552,7 @@ bool buildControl(WindowRec& win, ControlRec& c) {
         break;
     }
     case Kind::ComboBox: {
-        auto* b = new QComboBox(parent);
+        auto* b = new ListCombo(parent);
         for (const auto& s : d.itemList) {
             b->addItem(core::toQString(s));
         }

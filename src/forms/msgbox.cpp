@@ -7,20 +7,71 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace kv::forms {
 
-MsgLayout msgBoxLayout(std::string_view text, const std::function<int(const std::string&)>& measureWidth) {
+namespace {
+
+// Breaks a line into pieces no wider than limit: at the last blank that fits, or, in a word too long for a
+// line of its own (a path), after the last path separator that fits, else after the last character that fits
+// (at least one character per piece).
+void wrapLine(const std::string& line, int limit, const std::function<int(const std::string&)>& measureWidth,
+              std::vector<std::string>& out) {
+    std::string rest = line;
+    while (!rest.empty() && measureWidth(rest) > limit) {
+        // The longest prefix that fits; the width grows with the prefix.
+        std::size_t lo = 1, hi = rest.size();
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi + 1) / 2;
+            if (measureWidth(rest.substr(0, mid)) <= limit) {
+                lo = mid;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        std::size_t cut = lo;
+        const std::size_t blank = rest.find_last_of(' ', lo);
+        if (blank != std::string::npos && blank > 0 && rest.find_first_not_of(' ') < blank) {
+            cut = blank;
+        } else if (const std::size_t slash = rest.find_last_of("/\\", lo - 1);
+                   slash != std::string::npos && slash > 0) {
+            cut = slash + 1;
+        }
+        std::string piece = rest.substr(0, cut);
+        piece.erase(piece.find_last_not_of(' ') + 1);
+        if (!piece.empty()) {
+            out.push_back(piece);
+        }
+        const std::size_t next = rest.find_first_not_of(' ', cut);
+        rest = next == std::string::npos ? std::string() : rest.substr(next);
+    }
+    if (!rest.empty()) {
+        out.push_back(rest);
+    }
+}
+
+} // namespace
+
+MsgLayout msgBoxLayout(std::string_view text, const std::function<int(const std::string&)>& measureWidth,
+                       int maxWidth) {
     MsgLayout m;
     std::string line;
     auto flush = [&] {
-        if (!line.empty()) {
-            m.lines.push_back(line);
-            line.clear();
+        if (line.empty()) {
+            return;
         }
+        if (maxWidth > 0) {
+            wrapLine(line, std::max(1, maxWidth - 60), measureWidth, m.lines);
+        } else {
+            m.lines.push_back(line);
+        }
+        line.clear();
     };
     for (char c : text) {
         if (c == '\r' || c == '\n') {
@@ -37,10 +88,27 @@ MsgLayout msgBoxLayout(std::string_view text, const std::function<int(const std:
             m.longest = static_cast<int>(i);
         }
     }
-    const int widest = m.longest >= 0 ? measureWidth(m.lines[m.longest]) : 0;
+    int widest = 0;
+    if (maxWidth > 0) {
+        // After wrapping the line with the most characters need not be the widest one.
+        for (const auto& l : m.lines) {
+            widest = std::max(widest, measureWidth(l));
+        }
+    } else if (m.longest >= 0) {
+        widest = measureWidth(m.lines[m.longest]);
+    }
     m.width = std::max(300, widest + 60);
+    if (maxWidth > 0) {
+        m.width = std::min(m.width, std::max(300, maxWidth));
+    }
     m.height = 80 + 20 * static_cast<int>(m.lines.size());
     return m;
+}
+
+int msgMaxWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    return std::max(300, screenWidth * 2 / 3);
 }
 
 int msgFontWidth(const std::string& text) {
@@ -83,9 +151,18 @@ void SETCROSSCURSOR(const std::string& window, const std::string& control) {
     setCursor(window, control, Cursor::Cross);
 }
 
+int msgMaxHeight() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : 768;
+    return std::max(100, screenHeight * 9 / 10);
+}
+
 int MSGMY(std::string_view text, const std::vector<std::string>& buttons) {
-    const MsgLayout m = msgBoxLayout(text, msgFontWidth);
-    const int W = m.width, H = m.height, L = static_cast<int>(m.lines.size());
+    const MsgLayout m = msgBoxLayout(text, msgFontWidth, msgMaxWidth());
+    const int W = m.width, L = static_cast<int>(m.lines.size());
+    // A message taller than the screen keeps its buttons on the screen: its text scrolls.
+    const bool scrolls = m.height > msgMaxHeight();
+    const int H = scrolls ? msgMaxHeight() : m.height;
     const core::ColorScheme& aclr = core::state().ACLR;
     const core::Rgb light = aclr[0];
     const core::Rgb lowered{std::max(0, light.r - 16), std::max(0, light.g - 16), std::max(0, light.b - 16)};
@@ -109,18 +186,24 @@ int MSGMY(std::string_view text, const std::vector<std::string>& buttons) {
     for (const auto& line : m.lines) {
         joined += (joined.empty() ? "" : "\n") + line;
     }
-    w.controls.push_back(label("lblMess", 5, 20, W - 10, 20 * L).caption(joined).transparent().center());
+    if (scrolls) {
+        w.controls.push_back(editBox("lblMess", 5, 20, W - 10, H - 80).value(joined).readOnly().back(aclr[1]));
+    } else {
+        w.controls.push_back(label("lblMess", 5, 20, W - 10, 20 * L).caption(joined).transparent().center());
+    }
+    // What each button does; Enter runs the one that has the focus, else the first.
+    std::vector<std::pair<std::string, Handler>> actions;
+    const auto press = [name, &result](int value) {
+        return [name, value, &result] {
+            if (value) {
+                result = value;
+            }
+            releaseWindow(name);
+        };
+    };
     const auto makeButton = [&](const char* id, int col, const std::string& caption, int value) {
-        return button(id, col, H - 40, 120, 25)
-            .caption(caption)
-            .back(lowered)
-            .hot(light)
-            .onAction([name, value, &result] {
-                if (value) {
-                    result = value;
-                }
-                releaseWindow(name);
-            });
+        actions.emplace_back(id, press(value));
+        return button(id, col, H - 40, 120, 25).caption(caption).back(lowered).hot(light).onAction(press(value));
     };
     if (buttons.size() == 2) {
         w.controls.push_back(makeButton("But1", W / 2 - 125, buttons[0], 1));
@@ -132,8 +215,22 @@ int MSGMY(std::string_view text, const std::vector<std::string>& buttons) {
         w.controls.push_back(std::move(edge));
     }
     w.controls.push_back(hotKey("keyEsc", Modifier::None, 27, [name] { releaseWindow(name); }));
+    w.controls.push_back(hotKey("keyEnter", Modifier::None, 13, [name, actions] {
+        const QWidget* focused = QApplication::focusWidget();
+        for (const auto& [id, action] : actions) {
+            if (focused != nullptr && focused == widgetOf(name, id)) {
+                action();
+                return;
+            }
+        }
+        actions.front().second();
+    }));
     if (!defineWindow(w)) {
         return 2;
+    }
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widgetOf(name, "lblMess")); edit && scrolls) {
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        edit->setFrameShape(QFrame::NoFrame);
     }
     setFocus("lblMess", name);
     activate(name);

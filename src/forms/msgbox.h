@@ -14,20 +14,28 @@ namespace kv::forms {
 
 // Size of the message box for a text: its lines (split at CR and LF, empty ones dropped), the index of
 // the longest (most characters, the first of equal ones), width = max(300, measured width of that line
-// + 60) and height = 80 + 20 * lines.
+// + 60) and height = 80 + 20 * lines. With maxWidth above 0 the box is at most that wide: a line wider
+// than maxWidth - 60 is broken at blanks (a word too long for a line of its own at a character), and
+// each piece counts as a line.
 struct MsgLayout {
     std::vector<std::string> lines;
     int longest = -1;
     int width = 300;
     int height = 80;
 };
-MsgLayout msgBoxLayout(std::string_view text, const std::function<int(const std::string&)>& measureWidth);
+MsgLayout msgBoxLayout(std::string_view text, const std::function<int(const std::string&)>& measureWidth,
+                       int maxWidth = 0);
+// The widest message box: two thirds of the screen's width, and never below the narrowest box.
+int msgMaxWidth();
+// The tallest message box: nine tenths of the screen's height. The text of a taller message scrolls.
+int msgMaxHeight();
 // The pixel width of a text in the box's own font ("Arial" 11), the measure MSGMY uses, so that the
 // longest line always fits the box.
 int msgFontWidth(const std::string& text);
 
 // Shows the message modally in the current colour scheme with one "Ok" button, or with two buttons when
-// exactly two captions are given. Returns 1 for the first of two buttons, 2 in every other case.
+// exactly two captions are given. Returns 1 for the first of two buttons, 2 in every other case. Enter
+// presses the button that has the focus, else the first button; Escape closes the box (result 2).
 int MSGMY(std::string_view text, const std::vector<std::string>& buttons = {});
 
 // A rectangular frame of four thin labels named name+"1".."4" (top, left, bottom, right), sides in

@@ -11,12 +11,17 @@
 #include "formats/resources.h"
 #include "formats/settings.h"
 #include "forms/forms.h"
+#include "forms/msgbox.h"
 #include "forms/qtdialogs.h"
 #include "forms/testing.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
@@ -81,8 +86,12 @@ protected:
         // Every message box is read and closed as soon as it opens.
         hooks::onModalOpen([this](const std::string& window) {
             if (window == "WinMsg") {
-                // The box shows the message's lines, joined by line feeds.
-                messages_.push_back(core::toUtf8(forms::GETPROPERTY("WinMsg", "lblMess", "Caption").toString()));
+                // The message's lines (as the box counts them, before it wraps them), joined by line feeds.
+                std::string lines;
+                for (const auto& line : forms::msgBoxLayout(dialogs_.lastText, forms::msgFontWidth).lines) {
+                    lines += (lines.empty() ? "" : "\n") + line;
+                }
+                messages_.push_back(core::toUtf8(lines));
                 hooks::click("WinMsg", "But1");
             } else if (onModal_) {
                 onModal_(window);
@@ -113,8 +122,17 @@ protected:
         hooks::click(kWin, "ButCreate");
     }
 
+    // The program's own boxes, remembering the text of the last one.
+    struct Dialogs : forms::QtDialogs {
+        std::string lastText;
+        int MSGMY(std::string_view text, const std::vector<std::string>& buttons) override {
+            lastText = text;
+            return QtDialogs::MSGMY(text, buttons);
+        }
+    };
+
     fs::path dir_;
-    forms::QtDialogs dialogs_;
+    Dialogs dialogs_;
     ui::GenWindowServices services_;
     std::vector<std::string> opened_, asked_, messages_;
     std::string answer_;
@@ -200,14 +218,32 @@ TEST_F(GenWindowTest, TheFolderButtonsAskInTheApplicationFolderAndFillTheirBox) 
     EXPECT_EQ(asked_,
               (std::vector<std::string>{"Файл теста (doc, docx, odt, rtf)|*.doc *.docx *.odt *.rtf|" + app,
                                         "Файл протокола  (rtf)|*.rtf|" + app, "Файл теста  (pkd)|*.pkd|" + app}));
+}
 
-    // The help document: beside the program (not so for this test program), else in the application folder.
+TEST_F(GenWindowTest, LabelsStandOnTheLineOfTheBoxesBesideThem) {
+    open();
+    for (const auto& [label, box] : std::vector<std::pair<const char*, const char*>>{{"Lbl1", "txtFPrt"},
+                                                                                     {"LblMix", "cboMix"},
+                                                                                     {"LblInd", "cboInd"},
+                                                                                     {"LblCmd", "cboCmd"},
+                                                                                     {"Lbl12", "LblStyle"}}) {
+        const QRect l = forms::widgetOf(kWin, label)->geometry();
+        const QRect b = forms::widgetOf(kWin, box)->geometry();
+        EXPECT_LE(std::abs(l.center().y() - b.center().y()), 1) << label;
+    }
+}
+
+TEST_F(GenWindowTest, TheHelpButtonOpensTheHelpInTheProgramItself) {
+    open();
+    std::vector<std::string> shown;
+    onModal_ = [&](const std::string& window) {
+        shown.push_back(window);
+        forms::releaseWindow(window);
+    };
     hooks::click(kWin, "ButShow");
-    EXPECT_EQ(messages_, std::vector<std::string>{"Не найден файл справки:\n" + app + "/kvarton-help.html"});
-    EXPECT_TRUE(opened_.empty());
-    write(dir_ / "kvarton-help.html", "<html></html>");
-    hooks::click(kWin, "ButShow");
-    EXPECT_EQ(opened_, std::vector<std::string>{app + "/kvarton-help.html"});
+    EXPECT_EQ(shown, std::vector<std::string>{"WinHelp"});
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(opened_.empty()) << "no desktop handler is asked";
 }
 
 TEST_F(GenWindowTest, TheBuildButtonNamesAMissingSourceAndLooksOnlyAtTheChosenBox) {
@@ -429,6 +465,18 @@ TEST_F(GenWindowTest, Screenshot) {
     forms::SETPROPERTY(kWin, "LblPr", "Visible", true);
     set("txtFP1", "/home/author/Физика.docx"_w);
     forms::widgetOf(kWin)->grab().save(QString(shots) + "/WinGen_busy.png");
+    forms::SETPROPERTY(kWin, "LblPr", "Visible", false);
+
+    // The indication list open: every item whole. The list is a window of its own, so the screen is taken.
+    auto* ind = qobject_cast<QComboBox*>(forms::widgetOf(kWin, "cboInd"));
+    ind->showPopup();
+    forms::pumpEvents();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect frame = forms::widgetOf(kWin)->frameGeometry().united(ind->view()->window()->geometry());
+        screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(QString(shots) + "/WinGen_list.png");
+    }
+    ind->hidePopup();
 }
 
 } // namespace

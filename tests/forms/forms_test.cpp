@@ -1,6 +1,7 @@
 // The form layer: names, misuse reports, modal windows over timers, scaling and the control kinds.
 
 #include "core/cp1251.h"
+#include "core/qtext.h"
 #include "core/state.h"
 #include "forms/forms.h"
 #include "forms/recordsource.h"
@@ -9,15 +10,21 @@
 #include "recording_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace kv::forms;
 
@@ -289,6 +296,46 @@ TEST_F(Forms, EmptyHotKeySwallowsItsKey) {
     setFocus("txt", "WinT");
     QTest::keyClicks(widgetOf("WinT", "txt"), "bab");
     EXPECT_EQ(getValue("txt", "WinT").toString(), "bb");
+}
+
+TEST_F(Forms, OpenComboListIsWideEnoughForItsLongestItem) {
+    const std::string longest = " Правильно - неправильно, и ещё длиннее"_w;
+    WindowDef w{.name = "WinT", .width = 400, .height = 200, .fontName = "Arial", .fontSize = 10};
+    w.controls = {comboBox("cmb", 10, 10, 120, 24).items({" Без индикации"_w, longest})};
+    ASSERT_TRUE(defineWindow(w));
+    widgetOf("WinT")->show();
+    auto* box = qobject_cast<QComboBox*>(widgetOf("WinT", "cmb"));
+    ASSERT_NE(box, nullptr);
+    // In the "Windows" style the list of a plain combo box is exactly as wide as the closed box.
+    std::unique_ptr<QStyle> windowsStyle(QStyleFactory::create("Windows"));
+    ASSERT_NE(windowsStyle, nullptr);
+    box->setStyle(windowsStyle.get());
+    box->showPopup();
+    pumpEvents();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    const int text = list->fontMetrics().horizontalAdvance(kv::core::toQString(longest));
+    EXPECT_GT(text, box->width()) << "the item must be wider than the closed box for the test to mean anything";
+    EXPECT_GE(list->viewport()->width(), text);
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0)) << "as wide as the items ask";
+    box->hidePopup();
+
+    // Closed, the box shows a cut item whole as its tooltip, and nothing for an item that fits.
+    const auto tooltipOver = [box] {
+        QToolTip::hideText();
+        for (int i = 0; i < 100 && QToolTip::isVisible(); ++i) {
+            QTest::qWait(10);
+        }
+        QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box, &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    setValue("cmb", "WinT", 2);
+    EXPECT_EQ(tooltipOver(), kv::core::toQString(longest).trimmed());
+    setValue("cmb", "WinT", 1);
+    EXPECT_EQ(tooltipOver(), QString());
+    QToolTip::hideText();
+    releaseWindow("WinT");
 }
 
 TEST_F(Forms, PanelScrollPositionIsTheValueOfVScrollBar) {

@@ -4,10 +4,12 @@
 #include "core/fileio.h"
 #include "forms/forms.h"
 #include "forms/pageview.h"
+#include "forms/webengine.h"
 #include "recording_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -17,6 +19,17 @@
 using namespace kv::forms;
 
 namespace {
+
+// The test program starts the engine as the program does: its debug lines are off unless asked for.
+TEST(WebEngineStart, DebugLinesAreOffUnlessAskedFor) {
+    if (qEnvironmentVariableIsSet(kWebEngineLogVariable)) {
+        GTEST_SKIP() << kWebEngineLogVariable << " asks for the debug lines";
+    }
+    EXPECT_FALSE(QLoggingCategory("qt.webenginecontext").isInfoEnabled());
+    EXPECT_FALSE(QLoggingCategory("js").isWarningEnabled());
+    EXPECT_TRUE(QLoggingCategory("js").isCriticalEnabled()) << "errors of a page's scripts still show";
+    EXPECT_TRUE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--log-level"));
+}
 
 class Page : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "authoring/createfromdoc.h"
 #include "authoring/office.h"
 #include "authoring/officelistener.h"
+#include "authoring/ui/helpwindow.h"
 #include "authoring/ui/summarywindow.h"
 #include "core/colors.h"
 #include "core/cp1251.h"
@@ -14,7 +15,6 @@
 #include "core/qtext.h"
 #include "core/state.h"
 #include "core/text.h"
-#include "formats/datafiles.h"
 #include "formats/resources.h"
 #include "forms/forms.h"
 #include "forms/msgbox.h"
@@ -49,8 +49,6 @@ constexpr core::Rgb kWhite{255, 255, 255};
 constexpr core::Rgb kBlack{0, 0, 0};
 constexpr core::Rgb kDarkText{64, 64, 64};
 constexpr int kCombo = 24; // height of a closed combo box
-
-const char* const kHelpFile = "kvarton-help.html";
 
 std::string sep() {
     return std::string(1, core::separator());
@@ -127,25 +125,6 @@ std::string chooseWithQt(const std::string& description, const std::string& patt
     return chosen.isEmpty() ? std::string() : core::pathFromQString(chosen);
 }
 
-// The help document: beside the running program (build tree), in ../share/kvarton (installed), else in the
-// application folder.
-std::string helpPath() {
-    const std::string shipped = formats::shippedFile(kHelpFile);
-    if (!shipped.empty()) {
-        return shipped;
-    }
-    return core::state().PATHAPP + sep() + kHelpFile;
-}
-
-void openHelp(const GenWindowServices& services) {
-    const std::string path = helpPath();
-    if (!core::fileExists(path)) {
-        core::MSGMY("Не найден файл справки:"_w + "\r\n" + core::pathText(path));
-        return;
-    }
-    services.openDocument(path);
-}
-
 // The busy sign while a document converts: the label and the wait cursor.
 void busy(bool on) {
     if (on) {
@@ -211,9 +190,21 @@ void append(std::vector<ControlDef>& to, std::vector<ControlDef> rows) {
     }
 }
 
-// Geometry the control table cannot say: the radio options 25 pixels apart, the folder buttons 30 wide, and
-// a spinner that is only its arrows.
+// Geometry the control table cannot say: the radio options 25 pixels apart, the folder buttons 30 wide, a
+// spinner that is only its arrows, and each label centred on the height of the box beside it, so that its text
+// stands on the line of the box's text.
 void finishLayout() {
+    const std::pair<const char*, const char*> besides[] = {
+        {"Lbl1", "txtFPrt"},  {"LblMix", "cboMix"}, {"LblInd", "cboInd"}, {"LblRep", "cboRep"},
+        {"LblOle", "cboOle"}, {"LblScr", "cboScr"}, {"LblCmd", "cboCmd"}, {"Lbl12", "LblStyle"},
+    };
+    for (const auto& [labelName, boxName] : besides) {
+        QWidget* l = widgetOf(kWin, labelName);
+        const QWidget* box = widgetOf(kWin, boxName);
+        if (l != nullptr && box != nullptr) {
+            l->move(l->x(), box->y() + (box->height() - l->height()) / 2);
+        }
+    }
     if (QWidget* group = widgetOf(kWin, "rgrDM")) {
         if (auto* lay = qobject_cast<QBoxLayout*>(group->layout())) {
             lay->setSpacing(0);
@@ -315,7 +306,7 @@ bool defineGenWindow(const GenWindowServices& given) {
                 .caption(std::string("Справка"_w))
                 .tooltip(std::string("Описание программы"_w))
                 .back(kWhite)
-                .onAction([services] { openHelp(services); }),
+                .onAction(showHelpWindow),
             label("LblPr", 310, 153, 220, 20)
                 .caption(std::string("  Обработка файла проекта...  "_w))
                 .font("Arial", 11)

@@ -2,8 +2,15 @@
 
 #include "core/cp1251.h"
 #include "core/number.h"
+#include "core/qtext.h"
 #include "forms/forms.h"
 #include "forms/msgbox.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include <algorithm>
 
 namespace kv::authoring::ui {
 
@@ -13,6 +20,7 @@ using namespace kv::forms;
 
 constexpr int kWidth = 570;
 constexpr int kHeight = 410;
+constexpr int kVisibleWidth = kWidth - 40; // the text of "lblTest", between margins of 20
 constexpr core::Rgb kBack{200, 200, 200};
 constexpr core::Rgb kButton{230, 230, 230};
 constexpr core::Rgb kButtonHot{255, 255, 255};
@@ -35,6 +43,44 @@ Value::Strings sectionRow(const core::SectionRecord& s, std::string number) {
             core::writeNumber(s.select),
             core::writeNumber(s.minutes),
             std::to_string(s.found)};
+}
+
+// The name line of "lblTest": a name too long for the window is cut short with "…" (the whole name is the
+// label's tooltip), so that the line of the question count below it always shows.
+void fitTestName(const std::string& testName, int questionCount) {
+    QWidget* label = widgetOf("WinInfo", "lblTest");
+    if (label == nullptr) {
+        return;
+    }
+    const QFontMetrics metrics = label->fontMetrics();
+    const QString before = core::toQString("Наименование: \""_w);
+    const QString name = core::toQString(testName);
+    const int room = kVisibleWidth - metrics.horizontalAdvance(before + "\"");
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(0, room));
+    SETPROPERTY("WinInfo", "lblTest", "Caption",
+                core::fromQString(before + shown + "\"") + "\r\n" + "Количесво вопросов по тесту: "_w +
+                    std::to_string(questionCount));
+    if (shown != name) {
+        SETPROPERTY("WinInfo", "lblTest", "ToolTip", testName);
+    }
+}
+
+// The section grid shows whole rows: the rows share its height below the header evenly.
+void fitSectionRows() {
+    auto* grid = qobject_cast<QTableWidget*>(widgetOf("WinInfo", "Grid1"));
+    if (grid == nullptr) {
+        return;
+    }
+    QHeaderView* rows = grid->verticalHeader();
+    const int room = grid->height() - 2 * grid->frameWidth() - grid->horizontalHeader()->sizeHint().height();
+    const int natural = std::max(1, rows->defaultSectionSize());
+    const int count = std::max(1, (room + natural / 2) / natural); // the nearest whole number of rows
+    const int height = std::max(1, room / count);
+    rows->setMinimumSectionSize(std::min(rows->minimumSectionSize(), height));
+    rows->setDefaultSectionSize(height);
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        rows->resizeSection(r, height);
+    }
 }
 
 } // namespace
@@ -96,6 +142,8 @@ bool showSummaryWindow(const ProjectSummary& summary) {
     if (!defineWindow(w)) {
         return false;
     }
+    fitTestName(summary.testName, summary.questionCount);
+    fitSectionRows();
     activate("WinInfo");
     return create;
 }
