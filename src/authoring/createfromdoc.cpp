@@ -25,10 +25,10 @@ void pump(const AuthoringHooks& hooks) {
     }
 }
 
-void openLog(const AuthoringHooks& hooks) {
+void showLog(const AuthoringHooks& hooks, bool testBuilt) {
     const std::string log = core::state().PATHAPP + core::separator() + "testlog.txt";
-    if (hooks.openLog && core::fileExists(log)) {
-        hooks.openLog(log);
+    if (hooks.showLog && core::fileExists(log)) {
+        hooks.showLog(log, testBuilt);
     }
 }
 
@@ -78,6 +78,7 @@ bool CREATEFROMDOC(std::string_view docPath, const AuthoringHooks& hooks) {
     const std::string baseName = core::baseNameOf(path);
 
     std::string style = "style";
+    std::string note;
     if (hooks.busy) {
         hooks.busy(true);
     }
@@ -89,18 +90,21 @@ bool CREATEFROMDOC(std::string_view docPath, const AuthoringHooks& hooks) {
             // A summary that cannot be shown (wrong sections or grading) lets the validation report the errors.
             return PROJECTINFO(text, hooks.presentSummary).value_or(true);
         },
-        office);
+        office, &note);
     if (hooks.busy) {
         hooks.busy(false);
+    }
+    if (!note.empty() && hooks.note) {
+        hooks.note(note);
     }
     if (!html) {
         return false;
     }
-    if (!CONTRTEST(style, *html)) {
+    if (!CONTRTEST(style, *html, note)) {
         core::removeFile(g.CFILEZIP);
         pump(hooks);
         core::MSGMY("Тест не создан!"_w);
-        openLog(hooks);
+        showLog(hooks, false);
         return false;
     }
     bool built = false;
@@ -111,7 +115,7 @@ bool CREATEFROMDOC(std::string_view docPath, const AuthoringHooks& hooks) {
         built = exportPkd(baseName, hooks);
     }
     pump(hooks);
-    openLog(hooks);
+    showLog(hooks, built);
     core::removeFile(g.CFILEZIP);
     return built;
 }

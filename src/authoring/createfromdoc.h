@@ -18,10 +18,15 @@ class DbTable;
 namespace kv::authoring {
 
 struct AuthoringHooks {
-    SummaryPresenter presentSummary;                 // null: taken as confirmed
-    std::function<void(bool)> busy;                  // shows the "processing" label while the document converts
-    std::function<void()> pumpEvents;                // lets pending window events run
-    std::function<void(const std::string&)> openLog; // opens "testlog.txt" for the author
+    SummaryPresenter presentSummary;  // null: taken as confirmed
+    std::function<void(bool)> busy;   // shows the "processing" label while the document converts
+    std::function<void()> pumpEvents; // lets pending window events run
+    // Shows the validation log "testlog.txt" (its path) to the author after a build that wrote it; testBuilt
+    // tells whether the test was built.
+    std::function<void(const std::string& logPath, bool testBuilt)> showLog;
+    // A line for the author that needs no answer (a stale lock file passed over); may be null. It also goes into
+    // the head of the validation log.
+    std::function<void(const std::string& cp1251Line)> note;
     // Copies the window's values into the settings record before it is embedded (CREATESETT).
     std::function<void(core::DbTable& sett, bool templatePresent)> fillSettings;
     std::string protocolTemplate;     // path of the RTF protocol template; empty for none

@@ -290,7 +290,7 @@ std::optional<std::string> packPayload(std::string_view data, std::string_view m
     return masked;
 }
 
-bool CONTRTEST(std::string_view styleHtml, std::string_view htmlDoc) {
+bool CONTRTEST(std::string_view styleHtml, std::string_view htmlDoc, std::string_view note) {
     core::GlobalState& g = core::state();
     const std::optional<GradingRule> grading = VERIFYRESULT(htmlDoc);
     const std::size_t queTags = countOf(htmlDoc, "[QUE]");
@@ -301,7 +301,8 @@ bool CONTRTEST(std::string_view styleHtml, std::string_view htmlDoc) {
     const std::string crlf(kCrLf);
     g.CLOG = g.CNAMEAPP + " v" + g.CVER + "  " + std::string(kWebPage) + crlf + crlf + "Тест: "_w + testName + crlf +
              "Файл проекта: "_w + core::pathText(g.CFILETEST) + crlf + "Дата: "_w + core::formatDate(core::today()) +
-             " Время: "_w + core::nowTime() + crlf + kRule + crlf;
+             " Время: "_w + core::nowTime() + crlf + (note.empty() ? std::string() : std::string(note) + crlf) + kRule +
+             crlf;
 
     if (testName.empty()) {
         core::MSGMY("Ошибка секции [HEADER]"_w);

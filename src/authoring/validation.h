@@ -48,8 +48,9 @@ struct IndexLine {
 std::optional<std::string> indexLine(const IndexLine& line);
 
 // Checks the document and, when it is valid, writes the working archive CFILEZIP. Writes "testlog.txt" once it
-// has got as far as the questions. True when the payload was built.
-bool CONTRTEST(std::string_view styleHtml, std::string_view htmlDoc);
+// has got as far as the questions; a note of the conversion (a line, Windows-1251) goes into its head. True when
+// the payload was built.
+bool CONTRTEST(std::string_view styleHtml, std::string_view htmlDoc, std::string_view note = {});
 
 // The archive comment: test name, product, version, format, "!!" and the section list.
 std::string archiveComment(std::string_view testName, const std::vector<core::SectionRecord>& sections);

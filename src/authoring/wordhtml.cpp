@@ -1,5 +1,6 @@
 #include "authoring/wordhtml.h"
 
+#include "authoring/documentlock.h"
 #include "authoring/normalize.h"
 #include "authoring/officehtml.h"
 #include "core/cp1251.h"
@@ -35,25 +36,33 @@ std::optional<std::string> fail(std::string_view message) {
     return std::nullopt;
 }
 
-} // namespace
-
-bool documentInUse(std::string_view docFile) {
-    const std::string lock = kv::core::folderOf(docFile) + ".~lock." + kv::core::fileNameOf(docFile) + "#";
-    if (kv::core::fileExists(lock)) {
-        return true;
-    }
+// False when the document cannot be opened for reading and writing (another program holds it, or it is gone).
+bool openableForWriting(std::string_view docFile) {
     std::FILE* f = std::fopen(kv::core::fsPath(docFile).c_str(), "r+b");
     if (f == nullptr) {
-        return true;
+        return false;
     }
     std::fclose(f);
-    return false;
+    return true;
 }
 
+} // namespace
+
 std::optional<std::string> WORDHTML(std::string_view docFile, std::string& style, const SummaryFn& summary,
-                                    const OfficeOptions& options) {
-    if (documentInUse(docFile)) {
+                                    const OfficeOptions& options, std::string* note) {
+    const DocumentLock lock = checkDocumentLock(docFile);
+    if (lock.state == LockState::Held) {
+        return fail(heldLockMessage(lock));
+    }
+    if (!openableForWriting(docFile)) {
         return fail("Файл теста открыт другой программой."_w);
+    }
+    if (lock.state == LockState::Stale) {
+        if (note != nullptr) {
+            *note = staleLockNote(lock);
+        } else {
+            MSGMY(staleLockNote(lock));
+        }
     }
     if (!kv::core::scratchFolderReady()) {
         return fail("Не удаётся создать временную папку для преобразования документа."_w);

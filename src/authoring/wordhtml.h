@@ -17,11 +17,10 @@ using SummaryFn = std::function<bool(std::string_view style, std::string_view te
 // Converts the document `docFile` (a path, core/fileio.h) through LibreOffice: the HTML goes to
 // PATHTMP + "tw.html" and its pictures to PATHTMP + "tw.files/". Returns the converted document text and sets
 // `style`; returns nothing after an error (already shown with MSGMY) or when the author cancels the summary.
+// A document held by LibreOffice's lock file is refused; a stale lock file (see documentlock.h) is passed over,
+// with a line that says so (Windows-1251): into `note` when given, else shown with MSGMY.
 std::optional<std::string> WORDHTML(std::string_view docFile, std::string& style, const SummaryFn& summary = {},
-                                    const OfficeOptions& options = OfficeOptions::defaults());
-
-// True when the document cannot be converted now because another program has it open: LibreOffice's lock file
-// ".~lock.<name>#" lies beside it, or it cannot be opened for reading and writing.
-bool documentInUse(std::string_view docFile);
+                                    const OfficeOptions& options = OfficeOptions::defaults(),
+                                    std::string* note = nullptr);
 
 } // namespace kv::authoring

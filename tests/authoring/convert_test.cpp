@@ -242,7 +242,10 @@ TEST_F(Conversion, DocumentLockedByAnOpenOffice) {
     std::ofstream(docs_ / ".~lock.worked_example.docx#") << ",user,host,13.12.2026 00:00,user;";
     EXPECT_FALSE(WORDHTML(doc, style_).has_value());
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0], "Файл теста открыт другой программой.");
+    EXPECT_TRUE(dialogs_.messages[0].starts_with("Файл теста открыт другой программой.\r\nФайл блокировки "
+                                                 "LibreOffice:\r\n" +
+                                                 (docs_ / ".~lock.worked_example.docx#").string() + "\r\n"))
+        << dialogs_.messages[0];
     EXPECT_FALSE(fs::exists(tmp_ / "tw.html"));
 
     dialogs_.messages.clear();

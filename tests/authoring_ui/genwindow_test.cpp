@@ -23,6 +23,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -379,6 +380,7 @@ TEST_F(GenWindowTest, BuildsATestFromADocument) {
     fs::copy_file(fs::path(KV_SOURCE_DIR) / "tests/fixtures/worked_example.docx", doc);
     const char* shots = std::getenv("KV_SCREENSHOT_DIR");
     bool busyShown = false;
+    std::vector<std::string> logs; // the head of each validation log window shown
     onModal_ = [&](const std::string& window) {
         if (window == "WinInfo") {
             busyShown = forms::GETPROPERTY(kWin, "LblPr", "Visible").toBool();
@@ -386,6 +388,9 @@ TEST_F(GenWindowTest, BuildsATestFromADocument) {
                 forms::widgetOf("WinInfo")->grab().save(QString(shots) + "/WinInfo_build.png");
             }
             hooks::click("WinInfo", "butApp");
+        } else if (window == "WinLog") {
+            logs.push_back(core::toUtf8(forms::GETPROPERTY("WinLog", "lblStatus", "Caption").toString()));
+            hooks::click("WinLog", "butClose");
         }
     };
     set("txtFP1", doc.string());
@@ -397,7 +402,8 @@ TEST_F(GenWindowTest, BuildsATestFromADocument) {
     EXPECT_TRUE(busyShown);
     EXPECT_FALSE(forms::GETPROPERTY(kWin, "LblPr", "Visible").toBool());
     EXPECT_TRUE(fs::exists(exe));
-    EXPECT_EQ(opened_, std::vector<std::string>{(dir_ / "testlog.txt").string()});
+    EXPECT_EQ(logs, std::vector<std::string>{"Тест создан."});
+    EXPECT_TRUE(opened_.empty()) << "the log is shown by the program itself";
     EXPECT_EQ(core::state().CFILETEST, doc.string());
     EXPECT_FALSE(fs::exists(dir_ / "merge"));
     EXPECT_FALSE(fs::exists(dir_ / "tmp" / "tw.html"));
@@ -431,6 +437,41 @@ TEST_F(GenWindowTest, BuildsATestFromADocument) {
         << messages_[1];
     EXPECT_NE(messages_[1].find("\nВопрос 5 «"), std::string::npos) << messages_[1];
     EXPECT_TRUE(fs::exists(traps));
+}
+
+// A document with errors: "Тест не создан!", then the log in the program's own window, decoded, whatever the
+// desktop offers. Needs LibreOffice.
+TEST_F(GenWindowTest, AFailedBuildShowsItsLogInTheProgramsOwnWindow) {
+    if (QStandardPaths::findExecutable("soffice").isEmpty()) {
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
+    open();
+    const fs::path doc = dir_ / "log_errors.docx";
+    fs::copy_file(fs::path(KV_SOURCE_DIR) / "tests/fixtures/log_errors.docx", doc);
+    const char* shots = std::getenv("KV_SCREENSHOT_DIR");
+    std::string shown, status;
+    onModal_ = [&](const std::string& window) {
+        if (window == "WinInfo") {
+            hooks::click("WinInfo", "butApp");
+        } else if (window == "WinLog") {
+            shown = qobject_cast<QTextEdit*>(forms::widgetOf("WinLog", "rtxLog"))->toPlainText().toStdString();
+            status = core::toUtf8(forms::GETPROPERTY("WinLog", "lblStatus", "Caption").toString());
+            if (shots) {
+                forms::widgetOf("WinLog")->grab().save(QString(shots) + "/authlog-log-window.png");
+            }
+            hooks::click("WinLog", "butClose");
+        }
+    };
+    set("txtFP1", doc.string());
+    build();
+    EXPECT_EQ(messages_, std::vector<std::string>{"Тест не создан!"});
+    EXPECT_EQ(status, "Тест не создан. Ошибок в журнале: 3 (выделены красным).");
+    EXPECT_NE(shown.find("Тест: Физика: контрольная"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Файл проекта: " + doc.string()), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" Ошибка!  Отсутствует секция [DETAIL]"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" Ошибка!  Отсутствует файл звука удар.wav"), std::string::npos) << shown;
+    EXPECT_TRUE(opened_.empty()) << "nothing is handed to the desktop";
+    EXPECT_TRUE(fs::is_empty(dir_ / "READYTEST"));
 }
 
 TEST_F(GenWindowTest, AnOutputFolderThatCannotBeMadeIsNamed) {

@@ -1,5 +1,7 @@
 // kvarton-cli end to end: the built tool run in an empty folder, with the real LibreOffice for documents.
 
+#include "authoring/documentlock.h"
+#include "core/cp1251.h"
 #include "formats/archive.h"
 #include "support/tempdir.h"
 
@@ -13,7 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <pwd.h>
 #include <string>
+#include <sys/utsname.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -143,7 +148,13 @@ TEST_F(CliTest, EmbedsAProtocolTemplateAndTakesUnknownNamesAsYes) {
 TEST_F(CliTest, DocumentWithValidationErrorsBuildsNothing) {
     const CliRun run = runCli({"build", fixture("cli/fixtures/invalid_question.docx")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.shows("Тест не создан!")) << run.out;
+    // The log follows, its path and its body in UTF-8.
+    const std::string log = (work_ / "testlog.txt").string();
+    EXPECT_TRUE(run.shows("Тест не создан!\n\nЖурнал проверки: " + log + "\nKvarton-QZ v3.5")) << run.out;
+    EXPECT_TRUE(run.shows("\nТест: Broken test\nФайл проекта: " + fixture("cli/fixtures/invalid_question.docx")))
+        << run.out;
+    EXPECT_TRUE(run.shows("    Вопрос N 2\n Ошибка!  Отсутствует секция [DETAIL]\n")) << run.out;
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
     EXPECT_TRUE(fs::exists(work_ / "testlog.txt"));
     EXPECT_TRUE(fs::is_empty(work_ / "READYTEST"));
     EXPECT_FALSE(fs::exists(work_ / "merge"));
@@ -155,6 +166,43 @@ TEST_F(CliTest, DocumentWithValidationErrorsBuildsNothing) {
     EXPECT_TRUE(both.shows("Тест не создан!")) << both.out;
     EXPECT_TRUE(both.shows("Исполняемый тест создан!\n" + ready("worked_example_1"))) << both.out;
     EXPECT_TRUE(scratchGone());
+}
+
+// LibreOffice's lock file beside the document: one left by a LibreOffice of this user here that no longer runs is
+// passed over with a note; one of another computer holds the document, and the message names it.
+TEST_F(CliTest, AStaleLockFileIsPassedOverAndAHeldOneNamed) {
+    fs::copy_file(kDoc, work_ / "Физика.docx");
+    const fs::path lock = work_ / ".~lock.Физика.docx#";
+    struct utsname uts {};
+    ASSERT_EQ(::uname(&uts), 0);
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+
+    std::ofstream(lock) << "," << pw->pw_name << ",another-pc,13.12.2026 09:30,file:///home/someone;";
+    const CliRun held = runCli({"build", "Физика.docx"});
+    EXPECT_EQ(held.status, 1);
+    EXPECT_TRUE(held.shows("Файл теста открыт другой программой.\nФайл блокировки LibreOffice:\n" + lock.string() +
+                           "\nДокумент открыт пользователем " + pw->pw_name + " на компьютере another-pc"))
+        << held.out;
+    EXPECT_TRUE(fs::is_empty(work_ / "READYTEST"));
+
+    // A LibreOffice this user runs elsewhere on the machine (another build, a test) would rightly hold the lock: the
+    // tool runs where it sees only its own processes, when the system allows that.
+    std::ofstream(lock) << "," << pw->pw_name << "," << uts.nodename << ",13.12.2026 09:30,file:///home/someone;";
+    const bool alone = runCli({"-pf", "--mount-proc", "true"}, "unshare").status == 0;
+    const CliRun stale = alone ? runCli({"-pf", "--mount-proc", KV_CLI, "build", "Физика.docx"}, "unshare")
+                               : runCli({"build", "Физика.docx"});
+    if (stale.status != 0 && !kv::authoring::foreignOfficeProcesses().empty()) {
+        GTEST_SKIP() << "a LibreOffice of this user runs here, so the lock is rightly respected";
+    }
+    ASSERT_EQ(stale.status, 0) << stale.out;
+    const std::string note =
+        "Устаревший файл блокировки LibreOffice пропущен (LibreOffice не запущен): " + lock.string();
+    EXPECT_TRUE(stale.shows(note + "\n")) << stale.out;
+    EXPECT_TRUE(stale.shows("Исполняемый тест создан!\n")) << stale.out;
+    EXPECT_NE(slurp(work_ / "testlog.txt").find(kv::core::fromUtf8(note) + "\r\n"), std::string::npos)
+        << "the note is in the log as well";
+    EXPECT_TRUE(fs::exists(lock)) << "LibreOffice's file is left where it is";
 }
 
 TEST_F(CliTest, SiblingTestFileBuildsAProgramCarryingItUnchanged) {

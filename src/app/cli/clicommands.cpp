@@ -163,6 +163,24 @@ void warnOfFailingQuestions(const std::string& builtFile) {
     }
 }
 
+// The validation log after a test that was not built: its path, then its body (Windows-1251 on disk, printed in
+// UTF-8), with control characters other than line breaks and tabs shown as "?".
+void printLog(const std::string& logPath) {
+    std::string body = core::readFile(logPath).value_or(std::string());
+    std::string text;
+    text.reserve(body.size());
+    for (const char c : body) {
+        if (c == '\r') {
+            continue;
+        }
+        text += (static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\t') || c == 127 ? '?' : c;
+    }
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    say("Журнал проверки:"_w + " " + core::pathText(logPath) + "\r\n" + text);
+}
+
 struct BuildArgs {
     std::vector<std::string> sources;
     std::string protocolTemplate;
@@ -228,6 +246,12 @@ int buildCommand(const std::vector<std::string>& args) {
     hooks.exportPkd = parsed.pkd;
     hooks.office = parsed.oneShot ? nullptr : session.startOffice();
     hooks.built = warnOfFailingQuestions;
+    hooks.showLog = [](const std::string& logPath, bool testBuilt) {
+        if (!testBuilt) {
+            printLog(logPath);
+        }
+    };
+    hooks.note = [](const std::string& line) { say(line); };
     core::state().CFILEPROT = parsed.protocolTemplate;
     // Each document is built as if it were alone; one LibreOffice converts them all.
     bool all = true;

@@ -162,7 +162,10 @@ void buildTest(const GenWindowServices& services) {
     hooks.presentSummary = showSummaryWindow;
     hooks.busy = busy;
     hooks.pumpEvents = pumpEvents;
-    hooks.openLog = services.openDocument;
+    // The log in the program's own window: it opens without a desktop handler and reads right.
+    hooks.showLog = [log = services.log](const std::string& path, bool testBuilt) {
+        showLogWindow(path, testBuilt, log);
+    };
     hooks.fillSettings = CREATESETT;
     hooks.protocolTemplate = pathValue("txtFPrt");
     hooks.exportPkd = getValue("cboOle", kWin).toInt() == 2;

@@ -2,6 +2,8 @@
 // The authoring window "WinGen": the author picks a test document (or a Pelkorin test file), an optional
 // protocol template and the testing parameters, and builds the test program with one button.
 
+#include "authoring/ui/logwindow.h"
+
 #include <functional>
 #include <string>
 
@@ -18,8 +20,10 @@ namespace kv::authoring::ui {
 // What the window asks of the desktop. Empty members take the desktop's own: the default handler of a
 // file's type, and Qt's file-open dialog. Tests put recorders in their place.
 struct GenWindowServices {
-    // Opens a document (the help, the validation log) with the desktop's default handler.
+    // Opens a document (the help) with the desktop's default handler.
     std::function<void(const std::string& path)> openDocument;
+    // What the validation log window asks of the desktop (logwindow.h).
+    LogWindowServices log;
     // Asks for an existing file: the filter's description, its patterns ("*.doc *.docx") and the folder to
     // start in. The chosen path, empty when the author cancelled.
     std::function<std::string(const std::string& description, const std::string& patterns, const std::string& folder)>
