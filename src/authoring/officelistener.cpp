@@ -244,7 +244,9 @@ bool OfficeListener::convert(const fs::path& document, const fs::path& html) {
                 return true;
             }
             error_ = reply;
-            if (running()) {
+            // "gone": the helper lost its connection, the listener ended (the helper may say so before this
+            // process can see the listener's end).
+            if (!reply.starts_with("gone") && running()) {
                 // The listener works but could not convert this document: the one-shot run tries and reports.
                 return false;
             }

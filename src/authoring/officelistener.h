@@ -5,8 +5,9 @@
 // program over its standard input and output. Both run in process groups of their own and die with the program
 // (a parent-death signal), also when the program is killed.
 //
-// A conversion that does not answer within the time limit, or a listener or helper that died, is ended and the
-// listener started again once; when that fails too the caller converts with the one-shot "--convert-to" run.
+// A conversion that does not answer within the time limit, or a listener or helper that died (also one the helper
+// finds gone before this program sees it end), is ended and the listener started again once; when that fails too
+// the caller converts with the one-shot "--convert-to" run.
 
 #include "authoring/office.h"
 

@@ -1,13 +1,16 @@
 # Converts documents to HTML in a LibreOffice that runs as a listener, on behalf of the Kvarton program, which
 # starts this helper with the listener's pipe name and talks to it over standard input and output, one line per
 # request and answer (fields separated by tabs, UTF-8):
-#   -> convert <document> <html file>      <- ok | error <reason>
-# The helper says "ready" once it is connected; it ends when its input ends.
+#   -> convert <document> <html file>      <- ok | error <reason> | gone <reason>
+# The helper says "ready" once it is connected; it ends when its input ends, and when its connection to the
+# listener is lost (the listener ended): it then answers "gone" and ends at once, so that the program starts the
+# listener again rather than sending it more requests.
 import sys
 import time
 
 import uno
 from com.sun.star.beans import PropertyValue
+from com.sun.star.lang import DisposedException
 
 
 def prop(name, value):
@@ -47,6 +50,15 @@ def convert(desktop, source, target):
         doc.close(True)
 
 
+def connected(desktop):
+    """True while the connection to the listener works (a failed conversion may be the listener's end)."""
+    try:
+        desktop.getFrames()
+        return True
+    except Exception:
+        return False
+
+
 def main():
     try:
         desktop = connect(sys.argv[1], float(sys.argv[2]))
@@ -62,7 +74,13 @@ def main():
         try:
             convert(desktop, fields[1], fields[2])
             answer("ok")
+        except DisposedException as e:
+            answer("gone\t%s" % e)
+            return 1
         except Exception as e:
+            if not connected(desktop):
+                answer("gone\t%s" % e)
+                return 1
             answer("error\t%s" % e)
     return 0
 

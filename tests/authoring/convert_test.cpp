@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -220,6 +222,38 @@ TEST_F(Conversion, ListenerGivesTheSameHtmlAsTheOneShotRun) {
     }
     listener.stop();
     EXPECT_FALSE(listener.running());
+}
+
+// The listener killed while it starts, while it converts and while it waits: its end is noticed at once, not at
+// the time limit, and the next conversion has a listener again.
+TEST_F(Conversion, AKilledListenerIsNoticedBeforeTheTimeLimit) {
+    const auto office = START_WORD();
+    ASSERT_TRUE(office.has_value());
+    OfficeOptions options = OfficeOptions::defaults();
+    options.timeLimitSeconds = 90;
+    OfficeListener listener;
+    ASSERT_TRUE(listener.start(*office, tmp_, options));
+    const std::string doc = document("worked_example.docx", "worked_example.docx");
+    ASSERT_TRUE(listener.convert(doc, tmp_ / "first.html")) << listener.lastError();
+
+    using Clock = std::chrono::steady_clock;
+    for (const int delayMs : {0, 20, 60, 120, 200, 300, 500, 800}) {
+        const long long pid = listener.running() ? listener.listenerPid() : 0;
+        std::thread killer([pid, delayMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            if (pid > 0) {
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+            }
+        });
+        const auto start = Clock::now();
+        const bool converted = listener.convert(doc, tmp_ / ("killed" + std::to_string(delayMs) + ".html"));
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        killer.join();
+        // Started again and converted in the same call, far from the time limit.
+        EXPECT_TRUE(converted) << delayMs << ": " << listener.lastError();
+        EXPECT_LT(seconds, options.timeLimitSeconds / 2) << delayMs << ": " << listener.lastError();
+    }
+    ASSERT_TRUE(listener.convert(doc, tmp_ / "last.html")) << listener.lastError();
 }
 
 TEST_F(Conversion, WrappedGradingTextKeepsItsBlanks) {
