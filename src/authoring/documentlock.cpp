@@ -215,9 +215,9 @@ std::string heldLockMessage(const DocumentLock& lock) {
     std::string text = "Файл теста открыт другой программой."_w + crlf;
     if (lock.mine) {
         return text + "Документ открыт в LibreOffice на этом компьютере (файл блокировки"_w + crlf +
-               core::pathText(lock.lockFile) + ")." + crlf +
-               "Закройте документ в LibreOffice и повторите. Если он там не открыт, закройте все окна LibreOffice: "
-               "оставшийся файл блокировки тогда будет пропущен."_w;
+               core::pathText(lock.lockFile) + ")." + crlf + "Закройте документ в LibreOffice и повторите."_w + crlf +
+               "Если он там не открыт, закройте все окна LibreOffice: оставшийся файл блокировки тогда будет "
+               "пропущен."_w;
     }
     text += "Файл блокировки LibreOffice:"_w + crlf + core::pathText(lock.lockFile) + crlf;
     if (lock.owner) {
@@ -228,8 +228,8 @@ std::string heldLockMessage(const DocumentLock& lock) {
         }
         text += "." + crlf;
     }
-    return text + "Закройте документ в LibreOffice и повторите. Если LibreOffice там уже не работает, удалите этот "
-                  "файл блокировки (он скрытый) и повторите."_w;
+    return text + "Закройте документ в LibreOffice и повторите."_w + crlf +
+           "Если LibreOffice там уже не работает, удалите этот файл блокировки (он скрытый) и повторите."_w;
 }
 
 std::string staleLockNote(const DocumentLock& lock) {

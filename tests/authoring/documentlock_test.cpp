@@ -92,13 +92,14 @@ TEST_F(DocumentLockTest, MessagesNameTheLockFileAndWhatToDo) {
     const std::string lockFile = officeLockPath(doc_);
     lock(",boris,teacher-pc,13.12.2026 09:30,url;");
     const std::string other = toUtf8(heldLockMessage(checkDocumentLock(doc_, host(false))));
-    EXPECT_EQ(other, "Файл теста открыт другой программой.\r\n"
-                     "Файл блокировки LibreOffice:\r\n" +
-                         lockFile +
-                         "\r\n"
-                         "Документ открыт пользователем boris на компьютере teacher-pc (13.12.2026 09:30).\r\n"
-                         "Закройте документ в LibreOffice и повторите. Если LibreOffice там уже не работает, удалите "
-                         "этот файл блокировки (он скрытый) и повторите.");
+    EXPECT_EQ(other,
+              "Файл теста открыт другой программой.\r\n"
+              "Файл блокировки LibreOffice:\r\n" +
+                  lockFile +
+                  "\r\n"
+                  "Документ открыт пользователем boris на компьютере teacher-pc (13.12.2026 09:30).\r\n"
+                  "Закройте документ в LibreOffice и повторите.\r\n"
+                  "Если LibreOffice там уже не работает, удалите этот файл блокировки (он скрытый) и повторите.");
 
     lock(",anna,school-pc,13.12.2026 09:30,url;");
     const std::string here = toUtf8(heldLockMessage(checkDocumentLock(doc_, host(true))));

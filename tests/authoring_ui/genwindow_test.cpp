@@ -474,6 +474,32 @@ TEST_F(GenWindowTest, AFailedBuildShowsItsLogInTheProgramsOwnWindow) {
     EXPECT_TRUE(fs::is_empty(dir_ / "READYTEST"));
 }
 
+// A document held by LibreOffice on another computer: refused before any conversion, the hidden lock file named.
+TEST_F(GenWindowTest, ADocumentHeldByLibreOfficeIsRefusedWithItsLockFileNamed) {
+    open();
+    const fs::path doc = dir_ / "physics.docx";
+    write(doc, "not converted");
+    const fs::path lock = dir_ / ".~lock.physics.docx#";
+    write(lock, ",anna,teacher-pc,13.12.2026 09:30,file:///home/anna/.config/libreoffice/4;");
+    const char* shots = std::getenv("KV_SCREENSHOT_DIR");
+    if (shots) {
+        hooks::onModalOpen([&](const std::string& window) {
+            messages_.push_back(core::toUtf8(forms::GETPROPERTY(window, "lblMess", "Caption").toString()));
+            forms::widgetOf(window)->grab().save(QString(shots) + "/authlog-lock-message.png");
+            hooks::click(window, "But1");
+        });
+    }
+    set("txtFP1", doc.string());
+    build();
+    EXPECT_EQ(messages_, std::vector<std::string>{
+                             "Файл теста открыт другой программой.\nФайл блокировки LibreOffice:\n" + lock.string() +
+                             "\nДокумент открыт пользователем anna на компьютере teacher-pc "
+                             "(13.12.2026 09:30).\nЗакройте документ в LibreOffice и повторите.\n"
+                             "Если LibreOffice там уже не работает, удалите этот файл блокировки "
+                             "(он скрытый) и повторите."});
+    EXPECT_TRUE(fs::is_empty(dir_ / "READYTEST"));
+}
+
 TEST_F(GenWindowTest, AnOutputFolderThatCannotBeMadeIsNamed) {
     write(dir_ / "READYTEST", "a file in the way");
     EXPECT_FALSE(ui::prepareAuthoringState());
