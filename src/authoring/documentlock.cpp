@@ -156,6 +156,14 @@ LockHost thisHost() {
     return host;
 }
 
+DocumentLock checkDocumentLock(std::string_view docFile) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(core::fsPath(officeLockPath(docFile)), ec))) {
+        return DocumentLock{LockState::None, officeLockPath(docFile), std::nullopt, false};
+    }
+    return checkDocumentLock(docFile, thisHost());
+}
+
 DocumentLock checkDocumentLock(std::string_view docFile, const LockHost& host) {
     DocumentLock lock;
     lock.lockFile = officeLockPath(docFile);

@@ -50,7 +50,9 @@ struct DocumentLock {
     bool mine = false;               // it names this user on this computer
 };
 
-DocumentLock checkDocumentLock(std::string_view docFile, const LockHost& host = thisHost());
+// The lock file of the document judged for this machine (thisHost() is asked only when there is a lock file).
+DocumentLock checkDocumentLock(std::string_view docFile);
+DocumentLock checkDocumentLock(std::string_view docFile, const LockHost& host);
 
 // Process ids of the LibreOffice processes (soffice, soffice.bin, oosplash) of this user that this program did
 // not start: processes in a process group recorded as this program's child group, or descended from this
