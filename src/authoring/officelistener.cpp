@@ -42,18 +42,33 @@ void prepareChild() {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
-void endProcess(std::unique_ptr<QProcess>& process) {
-    if (!process) {
-        return;
+// Forgets the group recorded for a process. Qt no longer tells the id of a process that has ended, so the number
+// is kept here: a group never forgotten would hold its slot and be ended on a signal, though by then the number
+// may be another's.
+void forgetGroup(int& group) {
+    core::removeChildGroup(group);
+    group = 0;
+}
+
+// Ends the process and what it left in its group (while the process has not been waited for, its group number
+// cannot have been given to another).
+void endProcess(std::unique_ptr<QProcess>& process, int& group) {
+    if (process) {
+        const auto pid = static_cast<int>(process->processId());
+        if (pid > 0) {
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+        }
+        process->waitForFinished(2000);
+        process.reset();
     }
-    const auto pid = static_cast<int>(process->processId());
-    if (pid > 0) {
-        ::kill(-pid, SIGKILL);
-        ::kill(pid, SIGKILL);
-        core::removeChildGroup(pid);
-    }
-    process->waitForFinished(2000);
-    process.reset();
+    forgetGroup(group);
+}
+
+// Records the group of a process just started (it leads a group of its own).
+void recordGroup(const std::unique_ptr<QProcess>& process, int& group) {
+    group = static_cast<int>(process->processId());
+    core::addChildGroup(group);
 }
 
 // Also sees an end that Qt has not taken notice of yet (the tool has no event loop running meanwhile).
@@ -138,7 +153,7 @@ bool OfficeListener::launch() {
         soffice_.reset();
         return false;
     }
-    core::addChildGroup(static_cast<int>(soffice_->processId()));
+    recordGroup(soffice_, sofficeGroup_);
 
     helper_ = std::make_unique<QProcess>();
     helper_->setProcessEnvironment(env);
@@ -151,7 +166,7 @@ bool OfficeListener::launch() {
         stop();
         return false;
     }
-    core::addChildGroup(static_cast<int>(helper_->processId()));
+    recordGroup(helper_, helperGroup_);
     ready_ = false;
     if (core::state().ending) { // the signal's handling may have missed the processes just started
         stop();
@@ -164,8 +179,8 @@ void OfficeListener::stop() {
     if (helper_) {
         helper_->closeWriteChannel();
     }
-    endProcess(helper_);
-    endProcess(soffice_);
+    endProcess(helper_, helperGroup_);
+    endProcess(soffice_, sofficeGroup_);
     ready_ = false;
 }
 
@@ -217,12 +232,12 @@ bool OfficeListener::waitReady() {
             return false;
         }
         // Start soffice.bin again on the same pipe; the helper is still trying to connect.
-        core::removeChildGroup(static_cast<int>(soffice_->processId()));
+        forgetGroup(sofficeGroup_);
         soffice_->start();
         if (!soffice_->waitForStarted(10000)) {
             return false;
         }
-        core::addChildGroup(static_cast<int>(soffice_->processId()));
+        recordGroup(soffice_, sofficeGroup_);
     }
     return false;
 }

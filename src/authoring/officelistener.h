@@ -55,6 +55,8 @@ private:
     std::unique_ptr<OfficeProfile> profile_;
     std::unique_ptr<QProcess> soffice_;
     std::unique_ptr<QProcess> helper_;
+    int sofficeGroup_ = 0; // process groups recorded for them (core/childgroups.h)
+    int helperGroup_ = 0;
     std::string pipeName_;
     bool ready_ = false;
     bool broken_ = false; // failed after its restart: not used again

@@ -254,6 +254,15 @@ TEST_F(Conversion, AKilledListenerIsNoticedBeforeTheTimeLimit) {
         EXPECT_LT(seconds, options.timeLimitSeconds / 2) << delayMs << ": " << listener.lastError();
     }
     ASSERT_TRUE(listener.convert(doc, tmp_ / "last.html")) << listener.lastError();
+
+    // Only the running listener and its helper are recorded as this process's groups, none of those that ended.
+    auto recorded = [] {
+        const auto& slots = kv::core::state().childGroups;
+        return std::count_if(slots.begin(), slots.end(), [](const auto& s) { return s.load() != 0; });
+    };
+    EXPECT_EQ(recorded(), 2);
+    listener.stop();
+    EXPECT_EQ(recorded(), 0);
 }
 
 TEST_F(Conversion, WrappedGradingTextKeepsItsBlanks) {
