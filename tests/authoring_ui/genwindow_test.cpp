@@ -484,7 +484,11 @@ TEST_F(GenWindowTest, ADocumentHeldByLibreOfficeIsRefusedWithItsLockFileNamed) {
     const char* shots = std::getenv("KV_SCREENSHOT_DIR");
     if (shots) {
         hooks::onModalOpen([&](const std::string& window) {
-            messages_.push_back(core::toUtf8(forms::GETPROPERTY(window, "lblMess", "Caption").toString()));
+            std::string lines;
+            for (const auto& line : forms::msgBoxLayout(dialogs_.lastText, forms::msgFontWidth).lines) {
+                lines += (lines.empty() ? "" : "\n") + line;
+            }
+            messages_.push_back(core::toUtf8(lines));
             forms::widgetOf(window)->grab().save(QString(shots) + "/authlog-lock-message.png");
             hooks::click(window, "But1");
         });

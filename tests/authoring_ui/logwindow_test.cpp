@@ -3,9 +3,9 @@
 
 #include "authoring/ui/logwindow.h"
 #include "core/cp1251.h"
+#include "core/dialogs.h"
 #include "core/state.h"
 #include "forms/forms.h"
-#include "forms/qtdialogs.h"
 #include "forms/testing.h"
 
 #include <QApplication>
@@ -58,10 +58,7 @@ protected:
         core::state().dialogs = &dialogs_;
         QDesktopServices::setUrlHandler("file", &desktop_, "open");
         hooks::onModalOpen([this](const std::string& window) {
-            if (window == "WinMsg") {
-                messages_.push_back(core::toUtf8(forms::GETPROPERTY("WinMsg", "lblMess", "Caption").toString()));
-                hooks::click("WinMsg", "But1");
-            } else if (window == "WinLog" && onLog_) {
+            if (window == "WinLog" && onLog_) {
                 onLog_();
                 if (forms::isWindowDefined("WinLog")) {
                     hooks::click("WinLog", "butClose");
@@ -81,11 +78,16 @@ protected:
         return core::toUtf8(forms::GETPROPERTY("WinLog", control, "Caption").toString());
     }
 
+    // The messages as sent, in UTF-8 (no box is shown).
+    struct Messages : core::CollectingDialogs {
+        void collect(std::string_view text) override { messages.push_back(core::toUtf8(text)); }
+    };
+
     fs::path dir_;
     std::string log_;
-    forms::QtDialogs dialogs_;
+    Messages dialogs_;
+    std::vector<std::string>& messages_ = dialogs_.messages;
     UrlRecorder desktop_;
-    std::vector<std::string> messages_;
     std::function<void()> onLog_;
 };
 
@@ -154,11 +156,10 @@ TEST_F(LogWindowTest, TheDesktopButtonsSayWhenTheDesktopCannot) {
     ui::showLogWindow(log_, false, failing);
     EXPECT_EQ(asked, (std::vector<std::string>{dir_.string() + "/", log_}));
     EXPECT_EQ(messages_,
-              (std::vector<std::string>{"Не удалось открыть папку с журналом:\n" + dir_.string() +
-                                            "/\nНа этом компьютере не задан "
-                                            "файловый менеджер.",
-                                        "Не удалось открыть журнал в редакторе:\n" + log_ +
-                                            "\nНа этом компьютере не задана программа для текстовых файлов."}));
+              (std::vector<std::string>{"Не удалось открыть папку с журналом:\r\n" + dir_.string() +
+                                            "/\r\nНа этом компьютере не задан файловый менеджер.",
+                                        "Не удалось открыть журнал в редакторе:\r\n" + log_ +
+                                            "\r\nНа этом компьютере не задана программа для текстовых файлов."}));
 
     // No handler at all (no desktop environment, no xdg-open): the window opens and the button says so.
     QDesktopServices::unsetUrlHandler("file");
