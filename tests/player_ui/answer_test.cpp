@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace kv::player::ui {
 namespace {
@@ -186,8 +187,9 @@ const std::vector<Q> kAllTypes = {
 TEST_F(Answers, EveryTypeThroughItsControls) {
     run(questions(kAllTypes));
     auto& g = core::state();
-    auto tiles = [](std::initializer_list<int> ns) {
-        return [ns] {
+    // The numbers are copied: the array behind an initializer_list ends with the call that built it.
+    auto tiles = [](std::initializer_list<int> list) {
+        return [ns = std::vector<int>(list)] {
             for (const int n : ns) {
                 clickTimes("LOt" + std::to_string(n), 1);
             }
