@@ -18,6 +18,9 @@ KV_PACKAGES=(
     libreoffice-writer-nogui python3-uno
     python3 python3-docx python3-pil
     imagemagick xdotool poppler-utils
+    # The sanitizer build of the tests (scripts/test): clang 14 with its sanitizer runtimes; ccache keeps
+    # rebuilds short.
+    clang-14 libclang-rt-14-dev ccache
 )
 
 kv_install_packages() {
@@ -53,6 +56,23 @@ kv_build() {
     for t in "$@"; do
         targets+=(--target "$t")
     done
-    cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type"
+    cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" $(kv_launcher)
     cmake --build "$root/$dir" -j "$(nproc)" "${targets[@]}"
+}
+
+# Compiles through ccache when it is installed.
+kv_launcher() {
+    if command -v ccache >/dev/null; then
+        echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+    fi
+}
+
+# kv_build_sanitized: configures and builds build-asan/ of the repository with clang and the address and
+# undefined-behaviour sanitizers (KV_SANITIZE): the tests and the programs they start.
+kv_build_sanitized() {
+    local root
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DKV_SANITIZE=ON $(kv_launcher)
+    cmake --build "$root/build-asan" -j "$(nproc)"
 }
