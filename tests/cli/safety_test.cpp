@@ -261,11 +261,13 @@ TEST_F(SafetyTest, KilledListenerStillBuildsAndNoOfficeOutlivesTheTool) {
     EXPECT_TRUE(scratchGone());
 
     // The tool killed outright: its LibreOffice and helper end with it.
+    // The office seen once is enough: between two looks it may be restarting.
     auto q = start({"build", doc, doc});
-    for (int i = 0; i < 600 && processesOfTheTool("soffice.bin").empty(); ++i) {
+    std::vector<pid_t> office;
+    for (int i = 0; i < 600 && (office = processesOfTheTool("soffice.bin")).empty(); ++i) {
         std::this_thread::sleep_for(100ms);
     }
-    ASSERT_FALSE(processesOfTheTool("soffice.bin").empty());
+    ASSERT_FALSE(office.empty());
     ::kill(static_cast<pid_t>(q->processId()), SIGKILL);
     finish(*q);
     EXPECT_TRUE(noOfficeLeft());
