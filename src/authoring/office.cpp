@@ -49,6 +49,14 @@ void killGroup(qint64 leader) {
     }
 }
 
+// A killed process ends only when it is next scheduled: waits (at most two seconds) until nothing of the group is
+// left, so that a conversion past its time limit returns only once its processes are really gone.
+void awaitGroupGone(qint64 leader) {
+    for (int i = 0; i < 200 && leader > 0 && ::kill(-static_cast<pid_t>(leader), 0) == 0; ++i) {
+        ::usleep(10000);
+    }
+}
+
 // The office's environment: its temporary files go to a folder in the scratch folder, so that they go with it
 // even when the office is killed.
 QProcessEnvironment officeEnvironment() {
@@ -219,6 +227,7 @@ OfficeRun runOffice(const std::string& program, const std::vector<std::string>& 
         run.timedOut = true;
         killGroup(leader);
         process.waitForFinished(5000);
+        awaitGroupGone(leader);
     } else {
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         killGroup(leader); // anything the program left behind
