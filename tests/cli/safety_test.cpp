@@ -142,13 +142,14 @@ protected:
         return found;
     }
 
-    bool scratchGone() const {
+    // Succeeds when nothing but the empty scratch parent is left under the temp folder; else names what is left.
+    ::testing::AssertionResult scratchGone() const {
         for (const auto& e : fs::recursive_directory_iterator(tmp_)) {
             if (!(e.is_directory() && e.path() == tmp_ / "kvts")) {
-                return false;
+                return ::testing::AssertionFailure() << "left behind: " << e.path().string();
             }
         }
-        return true;
+        return ::testing::AssertionSuccess();
     }
 
     kv::testsupport::TempDir root_;
