@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -286,6 +287,8 @@ void releaseWhenReady() {
             }
         }
         probeState()->exiting = true;
+        std::fputs("ready\n", stdout); // the moment a benchmark times
+        std::fflush(stdout);
         const std::string name = rec->name;
         QTimer::singleShot(0, [name] {
             if (findWindow(name)) {

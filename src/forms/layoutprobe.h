@@ -9,9 +9,9 @@
 //                             on the screen, states, texts, and the elements with an id of a page view, as JSON
 //                             in UTF-8. It writes only when this differs from what it wrote last; "seq" counts
 //                             the writes.
-//   KVARTON_EXIT_WHEN_READY=1 The program releases its main window (and so ends as if it had been closed) the
-//                             first time that window is on the screen, its page views have loaded, and the
-//                             program waits for input.
+//   KVARTON_EXIT_WHEN_READY=1 The first time the main window is on the screen, its page views have loaded and
+//                             the program waits for input, the program writes the line "ready" to its standard
+//                             output and releases that window (and so ends as if it had been closed).
 
 namespace kv::forms::probe {
 
