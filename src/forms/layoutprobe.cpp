@@ -4,7 +4,6 @@
 #include "forms/pageview.h"
 #include "forms/registry.h"
 
-#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
