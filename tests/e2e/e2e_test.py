@@ -4,8 +4,9 @@
 kvarton-cli builds the sample document (with a protocol template) in a scratch work folder; the built test
 program is started there as a candidate starts it, on the X server of tests/support/xvfb-test.sh, and is
 driven by xdotool: the name typed, both sections chosen, one question of every answer type answered (some
-right, some wrong), the hint opened in the page, the marker set on the plan, one question left unanswered and
-the test stopped. The protocol, the journal and the results table in "DOCUM" are then read and checked.
+right, some wrong), the hint opened in the page, the marker set on the plan, the sound of the last question
+played and the test stopped with that question unanswered. The protocol, the journal and the results table in
+"DOCUM" are then read and checked.
 
 The main window is found by its title. The places of the controls come from the program's own layout report
 (KVARTON_LAYOUT, see src/forms/layoutprobe.h), which the program writes whenever it waits for input; it names
@@ -374,7 +375,16 @@ def take_test(p):
                and not Player.control(r, "WinTest", "OtR")["enabled"])
         check(before != statistics_counts(p.report()), "statistics unchanged")
 
-    # Stop with one question left: the confirmation is answered "Да".
+    # The last question is opened and its sound played, and it is left without an answer: the test is stopped
+    # with it open, and the confirmation is answered "Да".
+    last = p.wait_control("WinTest", "Grid1")["rows"][order.index(11)]
+    p.click_at(*centre(last), clicks=2)
+    report = p.wait("question 11 to open", lambda r: r if question_number(
+        Player.control(r, "WinTest", "lblNQ")["text"]) == 11 and Player.control(r, "WinTest", "OtR")["enabled"]
+        else None)
+    check(shown_type(p, report) == "options" and numbered_tiles(report) == [1, 2, 3],
+          f"question 11: {shown_type(p, report)} with tiles {numbered_tiles(report)}")
+    p.click("WinTest", "twinSound")
     p.click("WinTest", "Start")
     box = p.wait("the confirmation", lambda r: next((w for w in r["windows"] if w["name"].startswith("WinMsg")),
                                                     None))
