@@ -25,7 +25,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tmp"
 cp "$root"/examples/sample.docx "$root"/examples/*.png "$root"/examples/*.wav "$work/"
-(cd "$work" && TMPDIR="$work/tmp" "$build/kvarton-cli" build sample.docx > "$work/build.log") || {
+(cd "$work" && TMPDIR="$work/tmp" "$build/kvarton-cli" build sample.docx > "$work/build.log" 2>&1) || {
     cat "$work/build.log" >&2
     exit 1
 }
