@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "formats/resources.h"
+#include "forms/layoutprobe.h"
 #include "forms/qtdialogs.h"
 #include "forms/webengine.h"
 
@@ -105,6 +106,7 @@ void endOnTerminationSignals(QObject* parent) {
 int MAIN(int argc, char** argv) {
     forms::prepareWebEngine(); // before the application object exists
     QApplication app(argc, argv);
+    forms::probe::start(); // a test's layout report; off unless the environment asks for it
     // Qt's standard dialogs (question boxes, file dialogs) in Russian, in both modes.
     installRussianTexts(app);
     core::GlobalState& g = core::state();

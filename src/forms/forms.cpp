@@ -1,5 +1,6 @@
 // Windows by name: definition, activation with nested loops, release, and the window-level operations.
 
+#include "forms/layoutprobe.h"
 #include "forms/registry.h"
 
 #include "core/cp1251.h"
@@ -464,7 +465,10 @@ void activate(const std::string& window) {
             }
         });
     }
-    loop.exec();
+    {
+        const probe::WindowLoop own;
+        loop.exec();
+    }
     // The record is gone once the loop ends (releaseWindow quits it).
 }
 

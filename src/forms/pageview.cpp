@@ -2,6 +2,7 @@
 
 #include "core/qtext.h"
 #include "core/state.h"
+#include "forms/layoutprobe.h"
 #include "forms/registry.h"
 
 #include <QEventLoop>
@@ -49,6 +50,7 @@ template <typename Done> bool waitFor(Done done, int timeoutMs) {
     if (done()) {
         return true;
     }
+    const probe::Busy busy;
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);

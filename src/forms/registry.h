@@ -48,6 +48,7 @@ struct WindowRec {
 struct Registry {
     std::map<std::string, std::unique_ptr<WindowRec>> windows; // key: upper-case name
     std::function<void(const std::string&)> modalHook;
+    int waitsRunning = 0; // waits of handlers inside the innermost window loop (see layoutprobe.h)
 };
 
 Registry& registry();

@@ -22,7 +22,14 @@ bool usableFile(const std::filesystem::path& file) {
 }
 } // namespace
 
-SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {
+SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
+
+// The media back end is started with the first sound: starting it takes longer than everything else the test
+// window needs before it shows, and many tests have no sound at all.
+void SoundPlayer::ensurePlayer() {
+    if (player_) {
+        return;
+    }
     player_ = new QMediaPlayer(this);
     audio_ = new QAudioOutput(player_);
     player_->setAudioOutput(audio_);
@@ -47,6 +54,7 @@ SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {
 SoundPlayer::~SoundPlayer() = default;
 
 void SoundPlayer::open(const std::filesystem::path& file) {
+    ensurePlayer();
     player_->stop();
     file_ = file;
     reported_ = false;
@@ -84,15 +92,17 @@ void SoundPlayer::play() {
 void SoundPlayer::stop() {
     playRequested_ = false;
     pendingPlay_ = false;
-    player_->stop();
+    if (player_) {
+        player_->stop();
+    }
 }
 
 bool SoundPlayer::isPlaying() const {
-    return pendingPlay_ || player_->playbackState() == QMediaPlayer::PlayingState;
+    return pendingPlay_ || (player_ && player_->playbackState() == QMediaPlayer::PlayingState);
 }
 
 qint64 SoundPlayer::positionMs() const {
-    return player_->position();
+    return player_ ? player_->position() : 0;
 }
 
 void SoundPlayer::reportError() {

@@ -32,9 +32,10 @@ public:
     bool isPlaying() const;
     qint64 positionMs() const;
     const std::filesystem::path& file() const { return file_; }
-    QMediaPlayer* mediaPlayer() const { return player_; }
+    QMediaPlayer* mediaPlayer() const { return player_; } // null until the first file is opened
 
 private:
+    void ensurePlayer();
     void reportError();
 
     QMediaPlayer* player_ = nullptr;
