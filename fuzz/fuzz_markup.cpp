@@ -60,18 +60,19 @@ std::string restoreBrackets(std::string_view text) {
 
 // Whether a line break is left inside a normalised pair: CR LF pairs are removed in one pass, so "\r\r\n\n"
 // or "\r\t\n" leaves one that a second normalisation removes.
-bool lineBreakInPair(std::string_view normalized) {
+bool lineBreakInPair(std::string_view normalized, std::string_view openMark = "/***",
+                     std::string_view closeMark = "***\\") {
     std::size_t pos = 0;
     for (;;) {
-        const auto open = normalized.find("/***", pos);
-        const auto close = open == std::string_view::npos ? open : normalized.find("***\\", open + 4);
+        const auto open = normalized.find(openMark, pos);
+        const auto close = open == std::string_view::npos ? open : normalized.find(closeMark, open + openMark.size());
         if (close == std::string_view::npos) {
             return false;
         }
         if (normalized.substr(open, close - open).find("\r\n") != std::string_view::npos) {
             return true;
         }
-        pos = close + 4;
+        pos = close + closeMark.size();
     }
 }
 
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string again_error;
         const std::string again = normalizeBrackets(converted.text, again_error);
         check(again_error.empty());
-        check(lineBreakInPair(again) || restoreBrackets(again) == converted.text);
+        check(lineBreakInPair(converted.text, "[", "]") || restoreBrackets(again) == converted.text);
     }
 
     // The block readers over the same text.
