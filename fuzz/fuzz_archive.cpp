@@ -15,16 +15,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private folder for the run, holding the archive file and the extraction folder beside it.
-const fs::path& workFolder() {
-    static const fs::path folder = [] {
+// A private folder for the run, holding the archive file and the extraction folder beside it; removed when the
+// run ends.
+struct WorkFolder {
+    fs::path path;
+    WorkFolder() {
         std::string pattern = (fs::temp_directory_path() / "kvfuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
-        return fs::path(pattern);
-    }();
-    return folder;
+        path = pattern;
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& workFolder() {
+    static const WorkFolder folder;
+    return folder.path;
 }
 
 } // namespace

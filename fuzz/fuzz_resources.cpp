@@ -26,13 +26,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& workFolder() {
-    static const fs::path folder = [] {
+// A private folder for the run, removed when the run ends.
+struct WorkFolder {
+    fs::path path;
+    WorkFolder() {
         std::string pattern = (fs::temp_directory_path() / "kvfuzz-XXXXXX").string();
-        check(::mkdtemp(pattern.data()) != nullptr);
-        return fs::path(pattern);
-    }();
-    return folder;
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        path = pattern;
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& workFolder() {
+    static const WorkFolder folder;
+    return folder.path;
 }
 
 } // namespace
