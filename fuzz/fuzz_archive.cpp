@@ -1,5 +1,5 @@
 // The container reader on any bytes: every entry of the table lies inside the file, and extraction writes
-// only plain files directly into its own folder.
+// only plain files directly into its own folder (nothing above it, nothing in a folder below it).
 
 #include "formats/archive.h"
 
@@ -15,16 +15,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private folder for the run, holding the archive file and the extraction folder beside it.
-const fs::path& workFolder() {
-    static const fs::path folder = [] {
+// A private folder for the run, holding the archive file and the extraction folder beside it; removed when the
+// run ends.
+struct WorkFolder {
+    fs::path path;
+    WorkFolder() {
         std::string pattern = (fs::temp_directory_path() / "kvfuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
-        return fs::path(pattern);
-    }();
-    return folder;
+        path = pattern;
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& workFolder() {
+    static const WorkFolder folder;
+    return folder.path;
 }
 
 } // namespace
@@ -39,23 +49,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // The extraction folder lies a few levels down, so that a name climbing out of it ("..", "../..") lands
+    // somewhere inside the run's folder, where it is seen.
     const fs::path archive = workFolder() / "a.pkd";
-    const fs::path out = workFolder() / "out";
+    const fs::path deep = workFolder() / "d1" / "d2" / "d3";
+    const fs::path out = deep / "out";
     std::error_code ec;
     fs::remove_all(out, ec);
-    fs::create_directory(out);
+    fs::create_directories(out);
     std::ofstream(archive, std::ios::binary) << bytes;
     for (bool bzip : {false, true}) {
         kv::formats::FILEFROMARH(archive.string(), std::nullopt, bzip, out.string() + "/");
     }
-    // Nothing but the archive and the extraction folder beside it; inside it plain files only.
-    for (const auto& e : fs::directory_iterator(workFolder())) {
-        if (e.path() != archive && e.path() != out) {
-            std::abort();
+    // Nothing but the archive, the folders down to the extraction folder and, directly inside it, plain files.
+    for (const auto& e : fs::recursive_directory_iterator(workFolder())) {
+        const fs::path& p = e.path();
+        const bool chain = e.is_directory() && !e.is_symlink() &&
+                           (p == deep || p == deep.parent_path() || p == deep.parent_path().parent_path());
+        if (p == archive || p == out || chain) {
+            continue;
         }
-    }
-    for (const auto& e : fs::directory_iterator(out)) {
-        if (!e.is_regular_file() || e.is_symlink() || !kv::formats::isSafeEntryName(e.path().filename().string())) {
+        if (p.parent_path() != out || !e.is_regular_file() || e.is_symlink() ||
+            !kv::formats::isSafeEntryName(p.filename().string())) {
             std::abort();
         }
     }

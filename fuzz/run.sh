@@ -8,7 +8,7 @@ build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS [TARGET...]]}
 seconds=${2:-600}
 [ $# -ge 2 ] && shift 2 || shift $#
 here=$(cd "$(dirname "$0")" && pwd)
-targets=${*:-archive dbf ini loader}
+targets=${*:-archive bzip2 dbf ini loader markup resources rtf sections}
 status=0
 mkdir -p "$build/fuzz-crashes"
 for t in $targets; do
@@ -20,6 +20,6 @@ for t in $targets; do
         status=1
         echo "   FOUND a fault: see $build/fuzz-$t.log"
     fi
-    { grep -a -E '^#[0-9]+ .*cov: ' "$build/fuzz-$t.log" | tail -1; grep -a -E '^Done ' "$build/fuzz-$t.log"; } | sed 's/^/   /'
+    { grep -a -E '^#[0-9]+[[:space:]].*cov: ' "$build/fuzz-$t.log" | tail -1; grep -a -E '^Done ' "$build/fuzz-$t.log"; } | sed 's/^/   /'
 done
 exit $status

@@ -78,7 +78,11 @@ std::string removeComments(std::string_view body) {
     return out;
 }
 
-std::string normalizeBrackets(std::string_view body, std::string& error) {
+namespace {
+
+// The cleaning of normalizeBrackets, with the brackets of each pair written as openMark and closeMark.
+std::string cleanPairs(std::string_view body, std::string& error, std::string_view openMark,
+                       std::string_view closeMark) {
     // Each pair is cleaned where it stands. Replacing every identical copy of the first pair, pair after pair,
     // gives the same text as long as the pairs do not nest, which is checked on the way.
     std::string out;
@@ -113,9 +117,9 @@ std::string normalizeBrackets(std::string_view body, std::string& error) {
         for (std::size_t i = 0; i < pair.size(); ++i) {
             const char c = pair[i];
             if (c == '[') {
-                cleaned += kOpenMark;
+                cleaned += openMark;
             } else if (c == ']') {
-                cleaned += kCloseMark;
+                cleaned += closeMark;
             } else if (c == '\t') {
                 // tabs go
             } else if (c == '\r' && i + 1 < pair.size() && pair[i + 1] == '\n') {
@@ -129,6 +133,12 @@ std::string normalizeBrackets(std::string_view body, std::string& error) {
     }
     out.append(body.substr(pos));
     return out;
+}
+
+} // namespace
+
+std::string normalizeBrackets(std::string_view body, std::string& error) {
+    return cleanPairs(body, error, kOpenMark, kCloseMark);
 }
 
 NormalizedDocument normalizeDocument(std::string_view html) {
@@ -154,8 +164,11 @@ NormalizedDocument normalizeDocument(std::string_view html) {
         doc.error = std::string("Несоответствие количества [  ]"_w);
         return doc;
     }
+    // The pairs keep their brackets while they are cleaned; only escape markers typed in the text are turned
+    // into brackets afterwards. Turning the pairs' own markers back would misread a pair whose content ends in
+    // "/": "/***a/***\" would come back as "[a[\".
     std::string error;
-    body = normalizeBrackets(body, error);
+    body = cleanPairs(body, error, "[", "]");
     if (!error.empty()) {
         doc.error = error;
         return doc;

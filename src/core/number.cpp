@@ -55,8 +55,16 @@ Number readNumber(std::string_view text) {
 double roundHalfAway(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
     const double x = value * scale;
-    // A tiny nudge away from zero keeps written halves such as 2.675 from falling short by binary error.
-    const double r = std::round(x + std::copysign(1e-9 * std::max(1.0, std::fabs(x)), x));
+    // From 2^52 on a double holds no fraction: the value is already whole at this many places, and scaling it
+    // back would only add binary error (or overflow to infinity).
+    if (!std::isfinite(x) || std::fabs(x) >= 0x1p52) {
+        return value;
+    }
+    // A tiny nudge away from zero keeps written halves such as 2.675 from falling short by binary error. It is
+    // relative to the number but never more than a millionth, so that it cannot carry a large number such as
+    // 123456789.4 over the half.
+    const double nudge = std::min(1e-9 * std::max(1.0, std::fabs(x)), 1e-6);
+    const double r = std::round(x + std::copysign(nudge, x));
     return r / scale;
 }
 
@@ -68,9 +76,10 @@ std::string writeNumber(double value, int decimals) {
     if (r == 0) {
         r = 0; // no "-0"
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-    return buf;
+    // A large number or many places need more than a small buffer: the text is never cut short.
+    std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, r)), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, r);
+    return text;
 }
 
 } // namespace kv::core

@@ -35,6 +35,32 @@ std::string PROTOCOLTEST(std::string_view templatePath) {
     return CLEARTAGRTF(*text, knownPlaceholders());
 }
 
+namespace {
+
+// The braces a mark's text cannot lose: a "}" that closes a group opened before the mark and a "{" that opens
+// one closed after it ("{\b [SUR}NAME]"), "}" first. Empty when the mark's own braces pair up, as they do
+// when the word processor puts each run of the mark in a group of its own. A brace after a backslash is text.
+std::string unpairedBraces(std::string_view mark) {
+    std::size_t closes = 0;
+    std::size_t opens = 0;
+    for (std::size_t i = 0; i < mark.size(); ++i) {
+        if (mark[i] == '\\') {
+            ++i;
+        } else if (mark[i] == '{') {
+            ++opens;
+        } else if (mark[i] == '}') {
+            if (opens > 0) {
+                --opens;
+            } else {
+                ++closes;
+            }
+        }
+    }
+    return std::string(closes, '}') + std::string(opens, '{');
+}
+
+} // namespace
+
 std::string CLEARTAGRTF(std::string_view text, const std::vector<std::string>& names) {
     if (text.find('[') == std::string_view::npos || text.find(']') == std::string_view::npos) {
         core::stopBox("Этот не формат бланка документа"_w);
@@ -59,7 +85,9 @@ std::string CLEARTAGRTF(std::string_view text, const std::vector<std::string>& n
                 name += c;
             }
         }
-        work = core::replaceAll(work, raw, name);
+        // The mark becomes its name; a group that the mark closes or opens stays closed or open, so that the
+        // document keeps its structure.
+        work = core::replaceAll(work, raw, name + unpairedBraces(raw));
         if (std::find(names.begin(), names.end(), name) != names.end()) {
             continue;
         }

@@ -42,6 +42,7 @@ TEST(NormalizeDocument, CleansEveryBracketPair) {
         {"see [not <i>a</i> tag] here", "see [not a tag] here"},       // any pair loses its markup
         {"[A<b>B</b>] and [A<b>B</b>]", "[AB] and [AB]"},              // every copy
         {"a/***b***\\c [x]", "a[b]c [x]"},                             // typed escape markers become brackets
+        {"[QUE]x[y/] [<b>a/</b>]", "[QUE]x[y/] [a/]"},                 // a pair's own "/" before its "]" stays a "/"
         {"<!-- [x] -->[y]<!--z-->", "[y]"},                            // comments go first
         {"<img src=\"tw.files/a.png\">[y]", "<img src=\"a.png\">[y]"}, // pictures by bare name
         {"[y]<!-- never closed [z]", "[y]<!-- never closed [z]"},      // an open comment ends the removal

@@ -38,6 +38,16 @@ TEST(Number, Writing) {
     EXPECT_EQ(writeNumber(42), "42");
 }
 
+TEST(Number, WritingLargeNumbersAndManyPlaces) {
+    // A large number is not carried over the half by the nudge against binary error, and a long text is whole.
+    EXPECT_EQ(writeNumber(1e12), "1000000000000");
+    EXPECT_EQ(writeNumber(123456789.4), "123456789");
+    EXPECT_EQ(writeNumber(-123456789.4), "-123456789");
+    EXPECT_EQ(writeNumber(1e20), "100000000000000000000");
+    EXPECT_EQ(writeNumber(1, 100), "1." + std::string(100, '0'));
+    EXPECT_EQ(writeNumber(readNumber("1.000000001")), "1.000000001");
+}
+
 TEST(Number, RoundHalfAwayFromZero) {
     EXPECT_EQ(roundHalfAway(2.5), 3);
     EXPECT_EQ(roundHalfAway(-2.5), -3);

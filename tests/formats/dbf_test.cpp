@@ -60,6 +60,25 @@ TEST(Dbf, TooWideNumberIsWrittenAsAsterisks) {
     EXPECT_EQ(bytes.substr(bytes.size() - 3), " *\x1A");
 }
 
+TEST(Dbf, NumbersReadBackAndWriteAgainUnchanged) {
+    // Wide fields, many decimal places and large values: a written number reads back as itself.
+    DbTable t({{"A", 'N', 254, 251}, {"B", 'N', 20, 0}, {"C", 'N', 12, 1}, {"D", 'F', 30, 25}});
+    const auto r = t.appendBlank();
+    t.setN(r, "A", 1);
+    t.setN(r, "B", 1e12);
+    t.setN(r, "C", -123456789.4);
+    t.setN(r, "D", 0.1);
+    const auto bytes = serializeDbf(t, DbfDate{2026, 12, 13});
+    const auto back = parseDbf(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->getN(0, "A"), 1);
+    EXPECT_EQ(back->getN(0, "B"), 1e12);
+    EXPECT_EQ(back->getN(0, "C"), -123456789.4);
+    EXPECT_EQ(back->getN(0, "D"), 0.1);
+    EXPECT_EQ(serializeDbf(*back, DbfDate{2026, 12, 13}), bytes);
+    EXPECT_NE(bytes.find("       1000000000000-123456789.4"), std::string::npos);
+}
+
 TEST(Dbf, EveryTruncationIsRefusedOrLosesTheCutRecordWithoutOverRead) {
     const auto bytes = serializeDbf(defaultSettingsTable());
     const std::size_t headerSize = 32 + 17 * 32 + 1;

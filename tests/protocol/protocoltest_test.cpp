@@ -59,6 +59,9 @@ TEST(ClearTagRtf, Cases) {
     const std::string count = "stop:" + std::string("Несоответствие количества [ ] в бланке документа"_w);
     const std::vector<Case> cases = {
         {"split mark", "a [S{\\rtlch\\f1 UR}NA12ME] b", {}, "a SURNAME b", {}},
+        {"mark closing a group keeps the brace", "{{\\b [SUR}NAME]}", {}, "{{\\b SURNAME}}", {}},
+        {"mark opening a group keeps the brace", "{[SUR{\\i NAME]}}", {}, "{SURNAME{}}", {}},
+        {"escaped braces are text", "{[A\\}B]}", {true}, "{AB}", {ask("AB")}},
         {"several known marks", "[TODAY]/[GROUP]", {}, "TODAY/GROUP", {}},
         {"lower case mark has an empty name", "x[surname]y", {true}, "xy", {ask("")}},
         {"bracketed number removed after Yes", "p[1]q", {true}, "pq", {ask("")}},
