@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <pthread.h>
@@ -59,6 +61,18 @@ void endOnTerminationSignals() {
     }).detach();
 }
 
+// The toolkit's messages go to the error stream as usual, except the offscreen platform's note that it cannot
+// raise a window: the key check's windows are never on a screen, and the note would only puzzle the teacher.
+void toolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text == QLatin1String("This plugin does not support raise()")) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    if (type == QtFatalMsg) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +88,7 @@ int main(int argc, char** argv) {
     int qtArgc = 3;
     char platform[] = "-platform", offscreen[] = "offscreen";
     char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
+    qInstallMessageHandler(toolkitMessage);
     const std::unique_ptr<QCoreApplication> app =
         checks ? std::make_unique<QApplication>(qtArgc, qtArgv) : std::make_unique<QCoreApplication>(argc, argv);
     // Scratch folders left by Kvarton programs that were killed (SIGKILL, a power cut) go first.
