@@ -121,6 +121,19 @@ std::string problemLine(const KeyProblem& p) {
 }
 
 std::string testNameProblem(std::string_view comment) {
+    // The comment's fields are cut at "!": one in the test name or a section name loses the sections after it.
+    if (const auto marker = comment.find(":Kvarton-"); marker != std::string_view::npos) {
+        const std::string_view name = comment.substr(0, marker);
+        if (const auto bang = name.find('!'); bang != std::string_view::npos) {
+            return "Название теста «"_w + std::string(name) + "» содержит «!»: участник увидит только «"_w +
+                   std::string(name.substr(0, bang)) + "» и не увидит разделов. Уберите из названия «!»"_w;
+        }
+        const auto sections = comment.find("!!", marker);
+        if (sections != std::string_view::npos && comment.find('!', sections + 2) != std::string_view::npos) {
+            return "Название раздела содержит «!»: участник не увидит разделов после него. Уберите из названий "
+                   "разделов «!»"_w;
+        }
+    }
     const std::string header = core::tokenPick(comment, 1, "!");
     const auto marker = header.find(":Kvarton-");
     const auto colon = header.find(':');

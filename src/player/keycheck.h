@@ -36,8 +36,8 @@ std::string leftPlaceholder(std::string_view text);
 // One line for a problem: "Вопрос N «words»: problem. hint".
 std::string problemLine(const KeyProblem& p);
 
-// The test name of an archive comment that the candidate sees cut: a ":" in the name ends it there. The line
-// to print, empty when all is well.
+// The test name of an archive comment that the candidate sees cut: a ":" in the name ends it there, a "!" in
+// the name or a section name also loses the sections. The line to print, empty when all is well.
 std::string testNameProblem(std::string_view comment);
 
 // Section entries of a section list ("n:name:count:asked:minutes*...") that a ":" or "*" in the name has cut
