@@ -53,17 +53,24 @@ std::string createScratchFolder(std::string_view tempRoot) {
     }
     // A parent that someone else controls (a link, another user's folder, a folder anyone may empty) is not
     // used: the private fallback folder sits directly in the temp folder.
+    // A folder not yet claimed may be taken for one a killed program left and removed by a program starting at
+    // that moment: the claim then fails, and another folder is made.
     std::string folder;
-    if (trustedFolder(shared)) {
-        folder = makePrivate(shared + "/XXXXXX");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        folder.clear();
+        if (trustedFolder(shared)) {
+            folder = makePrivate(shared + "/XXXXXX");
+        }
+        if (folder.empty()) {
+            folder = makePrivate(root + "/kvts-XXXXXX");
+        }
+        if (folder.empty()) {
+            return folder;
+        }
+        if (claimScratchFolder(folder)) {
+            break;
+        }
     }
-    if (folder.empty()) {
-        folder = makePrivate(root + "/kvts-XXXXXX");
-    }
-    if (folder.empty()) {
-        return folder;
-    }
-    claimScratchFolder(folder);
     return folder + "/";
 }
 

@@ -59,6 +59,19 @@ bool recordedOwnerRuns(const fs::path& folder) {
     return !now.empty() && now == started;
 }
 
+// A folder without an owner record whose lock nobody holds was left by a program killed while it made the folder
+// (the lock is taken before the record is written), or is being made this instant: it holds at most the record
+// being written. Removing it is safe in either case: a program whose folder goes before its claim makes another.
+bool holdsNothingButAClaim(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() != std::string(kScratchOwnerFile) + ".new") {
+            return false;
+        }
+    }
+    return !ec;
+}
+
 // Removes folder when it is an abandoned scratch folder of this user (see removeAbandonedScratchFolders).
 void removeIfAbandoned(const fs::path& folder) {
     struct stat st {};
@@ -66,9 +79,7 @@ void removeIfAbandoned(const fs::path& folder) {
         return;
     }
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(folder / std::string(kScratchOwnerFile), ec))) {
-        return; // not claimed (yet): a folder being made, or not ours to judge
-    }
+    const bool claimed = fs::is_regular_file(fs::symlink_status(folder / std::string(kScratchOwnerFile), ec));
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return;
@@ -76,8 +87,10 @@ void removeIfAbandoned(const fs::path& folder) {
     struct stat opened {};
     // The lock is held while removing, so that two programs starting at once do not both work on the folder.
     if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && !recordedOwnerRuns(folder)) {
-        fs::remove_all(folder, ec);
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (claimed ? !recordedOwnerRuns(folder) : holdsNothingButAClaim(folder)) {
+            fs::remove_all(folder, ec);
+        }
     }
     ::close(fd);
 }

@@ -247,6 +247,16 @@ TEST(Startup, AbandonedScratchFoldersAreRemovedOthersKept) {
         return folder;
     };
 
+    auto emptyIn = [](const fs::path& folder) {
+        fs::create_directories(folder);
+        return folder;
+    };
+    auto recordBeingWritten = [](const fs::path& folder) {
+        fs::create_directories(folder);
+        std::ofstream(folder / ".kvowner.new") << "12";
+        return folder;
+    };
+
     pid_t dead = 0, live = 0;
     const fs::path deadFolder = fileIn(folderOfChild(true, dead));
     const fs::path liveFolder = fileIn(folderOfChild(false, live));
@@ -273,7 +283,9 @@ TEST(Startup, AbandonedScratchFoldersAreRemovedOthersKept) {
         {"process id used again by another process",
          withRecord(root / "kvts" / "reused", std::to_string(getpid()) + " 1"), true},
         {"recorded process runs, lock not held", withRecord(root / "kvts" / "norlock", ownRecord), false},
-        {"no owner record", fileIn(root / "kvts" / "unclaimed"), false},
+        {"no owner record, files of a program", fileIn(root / "kvts" / "unclaimed"), false},
+        {"killed before its claim", emptyIn(root / "kvts" / "unclaimd"), true},
+        {"killed while writing its owner record", recordBeingWritten(root / "kvts" / "halfclm"), true},
         {"fallback name of another form", withRecord(root / "kvts-longer-name", std::to_string(dead) + " 1"), false},
         {"another user's folder", otherFolder, !otherUser},
         {"link to a folder of a killed process", root / "elsewhere" / "target", false},
