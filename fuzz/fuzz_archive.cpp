@@ -3,6 +3,8 @@
 
 #include "formats/archive.h"
 
+#include "fuzzsupport.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,32 +14,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A private folder for the run, holding the archive file and the extraction folder beside it; removed when the
-// run ends.
-struct WorkFolder {
-    fs::path path;
-    WorkFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kvfuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path = pattern;
-    }
-    ~WorkFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-const fs::path& workFolder() {
-    static const WorkFolder folder;
-    return folder.path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -51,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The extraction folder lies a few levels down, so that a name climbing out of it ("..", "../..") lands
     // somewhere inside the run's folder, where it is seen.
-    const fs::path archive = workFolder() / "a.pkd";
-    const fs::path deep = workFolder() / "d1" / "d2" / "d3";
+    const fs::path archive = kv::fuzz::workFolder() / "a.pkd";
+    const fs::path deep = kv::fuzz::workFolder() / "d1" / "d2" / "d3";
     const fs::path out = deep / "out";
     std::error_code ec;
     fs::remove_all(out, ec);
@@ -62,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kv::formats::FILEFROMARH(archive.string(), std::nullopt, bzip, out.string() + "/");
     }
     // Nothing but the archive, the folders down to the extraction folder and, directly inside it, plain files.
-    for (const auto& e : fs::recursive_directory_iterator(workFolder())) {
+    for (const auto& e : fs::recursive_directory_iterator(kv::fuzz::workFolder())) {
         const fs::path& p = e.path();
         const bool chain = e.is_directory() && !e.is_symlink() &&
                            (p == deep || p == deep.parent_path() || p == deep.parent_path().parent_path());

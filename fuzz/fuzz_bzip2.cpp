@@ -7,18 +7,14 @@
 #include "formats/archive.h"
 #include "formats/bzip2.h"
 
+#include "fuzzsupport.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
-
-// A property that does not hold: the line is named, and the run stops as at a crash.
-#define check(condition)                                                                                               \
-    ((condition)                                                                                                       \
-         ? void()                                                                                                      \
-         : (std::fprintf(stderr, "property failed: %s:%d: %s\n", __FILE__, __LINE__, #condition), std::abort()))
 
 namespace {
 

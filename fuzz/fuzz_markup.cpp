@@ -12,17 +12,13 @@
 #include "authoring/normalize.h"
 #include "core/text.h"
 
+#include "fuzzsupport.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-// A property that does not hold: the line is named, and the run stops as at a crash.
-#define check(condition)                                                                                               \
-    ((condition)                                                                                                       \
-         ? void()                                                                                                      \
-         : (std::fprintf(stderr, "property failed: %s:%d: %s\n", __FILE__, __LINE__, #condition), std::abort()))
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "core/text.h"
 #include "formats/resources.h"
 
+#include "fuzzsupport.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,42 +18,11 @@
 #include <string_view>
 #include <unistd.h>
 
-// A property that does not hold: the line is named, and the run stops as at a crash.
-#define check(condition)                                                                                               \
-    ((condition)                                                                                                       \
-         ? void()                                                                                                      \
-         : (std::fprintf(stderr, "property failed: %s:%d: %s\n", __FILE__, __LINE__, #condition), std::abort()))
-
 namespace fs = std::filesystem;
-
-namespace {
-
-// A private folder for the run, removed when the run ends.
-struct WorkFolder {
-    fs::path path;
-    WorkFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kvfuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path = pattern;
-    }
-    ~WorkFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-const fs::path& workFolder() {
-    static const WorkFolder folder;
-    return folder.path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const fs::path program = workFolder() / "program";
+    const fs::path program = kv::fuzz::workFolder() / "program";
     std::ofstream(program, std::ios::binary | std::ios::trunc) << bytes;
 
     const auto list = kv::formats::listResources(program.string());
@@ -82,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The new file is read where it is written, before it would be committed (and synced to disk).
     kv::core::AtomicFile out;
-    check(out.open(workFolder(), "copy"));
+    check(out.open(kv::fuzz::workFolder(), "copy"));
     check(kv::formats::writeProgramWithResources(program.string(), {{"KVFUZZ", "ADDED", "added"}}, out) == 0);
     const fs::path copy = out.tempPath();
     const auto again = kv::formats::listResources(copy.string());

@@ -12,6 +12,8 @@
 #include "protocol/protocoltest.h"
 #include "protocol/rtftext.h"
 
+#include "fuzzsupport.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -19,12 +21,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-// A property that does not hold: the line is named, and the run stops as at a crash.
-#define check(condition)                                                                                               \
-    ((condition)                                                                                                       \
-         ? void()                                                                                                      \
-         : (std::fprintf(stderr, "property failed: %s:%d: %s\n", __FILE__, __LINE__, #condition), std::abort()))
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "player/loader.h"
 #include "player/sections.h"
 
+#include "fuzzsupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,12 +20,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-// A property that does not hold: the line is named, and the run stops as at a crash.
-#define check(condition)                                                                                               \
-    ((condition)                                                                                                       \
-         ? void()                                                                                                      \
-         : (std::fprintf(stderr, "property failed: %s:%d: %s\n", __FILE__, __LINE__, #condition), std::abort()))
 
 namespace {
 
