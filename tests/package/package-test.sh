@@ -36,8 +36,8 @@ done
 root="$scratch/root"
 dpkg -x "$deb" "$root"
 for f in usr/bin/Kvarton usr/bin/kvarton-cli usr/share/kvarton/kvarton-help.html usr/share/kvarton/TPTL.dbf \
-    usr/share/applications/kvarton.desktop usr/share/icons/hicolor/32x32/apps/kvarton.png \
-    usr/share/mime/packages/kvarton.xml; do
+    usr/share/kvarton/protocol.rtf usr/share/applications/kvarton.desktop \
+    usr/share/icons/hicolor/32x32/apps/kvarton.png usr/share/mime/packages/kvarton.xml; do
     [ -f "$root/$f" ] || fail "missing $f"
 done
 grep -q '^Icon=kvarton$' "$root/usr/share/applications/kvarton.desktop" || fail "desktop entry without the icon"
@@ -52,13 +52,14 @@ for p in Kvarton kvarton-cli; do
     fi
 done
 
-# The installed tool builds the sample in a fresh work folder.
+# The installed tool builds the sample in a fresh work folder, with the installed protocol form.
 work="$scratch/work"
 mkdir -p "$work" "$scratch/tmp"
 # The document and the media files it names, side by side.
 cp "$source"/examples/sample.docx "$source"/examples/*.png "$source"/examples/*.wav "$work/"
 cd "$work"
-TMPDIR="$scratch/tmp" "$root/usr/bin/kvarton-cli" build sample.docx >"$scratch/build.log" 2>&1 || {
+TMPDIR="$scratch/tmp" "$root/usr/bin/kvarton-cli" build sample.docx --template "$root/usr/share/kvarton/protocol.rtf" \
+    >"$scratch/build.log" 2>&1 || {
     cat "$scratch/build.log" >&2
     fail "kvarton-cli build"
 }
@@ -75,5 +76,6 @@ grep -q "Исполняемый тест создан!" "$scratch/build.log" || 
 }
 grep -q "Тест: " "$scratch/inspect.log" || fail "inspect shows no test: $(cat "$scratch/inspect.log")"
 "$root/usr/bin/kvarton-cli" resources READYTEST/sample_1 >"$scratch/res.log" 2>&1 || fail "resources"
-grep -q "IMG" "$scratch/res.log" && grep -q "SETT" "$scratch/res.log" || fail "resources: $(cat "$scratch/res.log")"
+grep -q "IMG" "$scratch/res.log" && grep -q "SETT" "$scratch/res.log" && grep -q "PROT" "$scratch/res.log" ||
+    fail "resources: $(cat "$scratch/res.log")"
 echo "package test passed: $(basename "$deb"), $(stat -c %s READYTEST/sample_1) bytes test"

@@ -7,6 +7,7 @@
 #include "formats/resources.h"
 #include "protocol/docfiles.h"
 #include "protocol/protocol.h"
+#include "protocol/protocoltest.h"
 #include "protocol/resultstable.h"
 #include "support/tempdir.h"
 
@@ -485,6 +486,86 @@ TEST(Journal, ABusyFolderIsReportedAndWritesNothing) {
     ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_NE(dialogs.messages[1].find(kv::core::fromUtf8("папка занята другой программой")), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(d.setup.PATHDOC), fs::directory_iterator()), 1); // the lock file
+}
+
+namespace {
+
+// A run of two sections as a candidate leaves it: the texts and answers of the questions answered, a hint
+// opened, the last question left unanswered.
+RunResult twoSectionRun() {
+    RunResult r = run(5, 3, 1);
+    r.ASECTIONSEL.push_back(section(2, "Оптика"_w));
+    const char* texts[] = {"Какова единица силы в СИ?", "Чему равно ускорение свободного падения?",
+                           "Расставьте виды энергии по порядку", "Какой цвет имеет наибольшую длину волны?", ""};
+    const char* answers[] = {"Ньютон", "9.8", "2-1-3", "Синий", ""};
+    for (std::size_t i = 0; i < r.questions.size(); ++i) {
+        Question& q = r.questions[i];
+        q.Q_SECT = i < 3 ? 1 : 2;
+        q.Q_TXT = kv::core::fromUtf8(texts[i]);
+        q.FACT_ANS = kv::core::fromUtf8(answers[i]);
+        q.ATT_Q = q.TYPE_OTVET == 0 ? 0 : 1;
+    }
+    r.questions[2].HINT_ = 1;
+    return r;
+}
+
+std::string withoutBlanks(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c != ' ' && c != '\r' && c != '\n') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The protocol form shipped with the examples: every mark in it is known, and the protocol filled from it has a
+// row per question and per section that join their heading rows into one table each, no mark left over, and
+// its groups closed.
+TEST(ShippedProtocolForm, FillsEveryMarkIntoTwoTables) {
+    kv::core::CollectingDialogs dialogs;
+    kv::core::DialogsScope scope(dialogs);
+    const std::string form = PROTOCOLTEST(std::string(KV_SOURCE_DIR) + "/examples/protocol.rtf");
+    ASSERT_FALSE(form.empty());
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front(); // no word it does not know
+
+    const RunResult r = twoSectionRun();
+    const std::string text = fillStandardProtocol(r, "Хорошо"_w, 6, form);
+    EXPECT_EQ(occurrences(text, "\\row"), 2u + 5u + 2u); // two heading rows, five questions, two sections
+    EXPECT_EQ(occurrences(withoutBlanks(text), "\\row\\trowd"),
+              5u + 2u); // every row but a heading follows the one above
+    for (const auto& mark : knownPlaceholders()) {
+        EXPECT_EQ(text.find(mark), std::string::npos) << mark;
+    }
+    for (const char* shown :
+         {"Иванов Иван", "Оптика", "Ньютон", "Какой цвет имеет наибольшую длину волны?", "Хорошо"}) {
+        EXPECT_NE(text.find(rtfEscape(kv::core::fromUtf8(shown))), std::string::npos) << shown;
+    }
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size() && depth >= 0; ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else {
+            depth += text[i] == '{' ? 1 : text[i] == '}' ? -1 : 0;
+        }
+    }
+    EXPECT_EQ(depth, 0);
+}
+
+// Not a check: a protocol written from the shipped form for a person to look at, copied into KV_SCREENSHOTS.
+TEST(ShippedProtocolForm, Screenshot) {
+    const char* folder = std::getenv("KV_SCREENSHOTS");
+    if (!folder) {
+        GTEST_SKIP() << "pictures only on request";
+    }
+    kv::core::CollectingDialogs dialogs;
+    kv::core::DialogsScope scope(dialogs);
+    Docs d(PROTOCOLTEST(std::string(KV_SOURCE_DIR) + "/examples/protocol.rtf"));
+    const WriteOutcome out = CREATEEXEDOC(twoSectionRun(), "Хорошо"_w, 6, "STD", d.setup);
+    ASSERT_TRUE(out.written) << out.error;
+    fs::copy_file(out.path, fs::path(folder) / "protocol.rtf", fs::copy_options::overwrite_existing);
 }
 
 // Not a check: the journal of three runs for a person to look at, copied into KV_SCREENSHOTS when it is set.
