@@ -21,9 +21,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <pthread.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -204,14 +202,7 @@ OfficeRun runOffice(const std::string& program, const std::vector<std::string>& 
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProcessEnvironment(officeEnvironment());
     // A group of its own, so that the whole tree (the launcher and the office process it starts) can be ended.
-    process.setChildProcessModifier([] {
-        ::setsid();
-        // The tool takes its end signals on a thread of its own with them blocked; the office gets them back.
-        sigset_t none;
-        sigemptyset(&none);
-        ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    });
+    process.setChildProcessModifier(kv::core::groupLeaderSetup());
     process.start(qs(program), args);
     if (!process.waitForStarted(10000)) {
         return run;

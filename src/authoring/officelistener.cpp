@@ -14,8 +14,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <pthread.h>
-#include <sys/prctl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -30,16 +28,6 @@ constexpr int kStartSeconds = 60;
 
 QString qs(const std::string& utf8) {
     return QString::fromUtf8(utf8.c_str());
-}
-
-// Run in the child before it starts the program: a process group of its own, the end signals back (the
-// command-line tool blocks them), and death with the program that started it.
-void prepareChild() {
-    ::setsid();
-    sigset_t none;
-    sigemptyset(&none);
-    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
 // Forgets the group recorded for a process. Qt no longer tells the id of a process that has ended, so the number
@@ -142,7 +130,7 @@ bool OfficeListener::launch() {
     soffice_->setProcessEnvironment(env);
     soffice_->setStandardOutputFile(QProcess::nullDevice());
     soffice_->setStandardErrorFile(QProcess::nullDevice());
-    soffice_->setChildProcessModifier(prepareChild);
+    soffice_->setChildProcessModifier(core::groupLeaderSetup());
     soffice_->start(qs(bin.string()),
                     {QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--nologo"),
                      QStringLiteral("--norestore"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
@@ -158,7 +146,7 @@ bool OfficeListener::launch() {
     helper_ = std::make_unique<QProcess>();
     helper_->setProcessEnvironment(env);
     helper_->setStandardErrorFile(QProcess::nullDevice());
-    helper_->setChildProcessModifier(prepareChild);
+    helper_->setChildProcessModifier(core::groupLeaderSetup());
     helper_->start(qs(python), {QStringLiteral("-c"), QString::fromUtf8(kUnoHelperScript), qs(pipeName_),
                                 QString::number(kStartSeconds)});
     if (!helper_->waitForStarted(10000)) {

@@ -7,11 +7,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <pthread.h>
 #include <string>
+#include <sys/prctl.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace kv::core {
+
+std::function<void()> groupLeaderSetup() {
+    const pid_t starter = ::getpid();
+    // Runs in the child between fork and exec: only calls that are safe there.
+    return [starter] {
+        ::setsid();
+        sigset_t none;
+        sigemptyset(&none);
+        ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != starter) { // the starter ended before the line above took effect
+            ::_exit(127);
+        }
+    };
+}
 
 bool addChildGroup(int group) {
     for (auto& slot : state().childGroups) {

@@ -2,7 +2,15 @@
 // The process groups of the helper processes (the office suite) that this process starts. They are recorded in
 // the global state while they run, so that a request to end the process (a signal) can end them as well.
 
+#include <functional>
+
 namespace kv::core {
+
+// What a child that is to lead a process group of its own does before it runs its program (a QProcess child
+// process modifier; made in the process that starts the child): a new session, the end signals back (the
+// command-line tool blocks them on its threads), and death with this process. A child whose starter ended before
+// the child could ask for that ends at once, so that nothing outlives a program killed while it started a child.
+std::function<void()> groupLeaderSetup();
 
 // Records the process group; false when every slot is taken (the group is then not ended on a signal).
 bool addChildGroup(int group);
