@@ -54,18 +54,24 @@ Number readNumber(std::string_view text) {
 
 double roundHalfAway(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
-    const double x = value * scale;
+    const double magnitude = std::fabs(value);
+    const double x = magnitude * scale;
     // From 2^52 on a double holds no fraction: the value is already whole at this many places, and scaling it
     // back would only add binary error (or overflow to infinity).
-    if (!std::isfinite(x) || std::fabs(x) >= 0x1p52) {
+    if (!std::isfinite(x) || x >= 0x1p52) {
         return value;
     }
+    // The product itself is rounded to a double, which can make a half of a number that falls short of one:
+    // 44.99999999999999 at 14 places scales to 4499999999999999.29, stored as ...99.5. What the rounding lost is
+    // added back (exact while the scale is, up to 10^22 places), so the half is judged on the number as written.
+    const double lost = std::fma(magnitude, scale, -x);
     // A tiny nudge away from zero keeps written halves such as 2.675 from falling short by binary error. It is
     // relative to the number but never more than a millionth, so that it cannot carry a large number such as
     // 123456789.4 over the half.
-    const double nudge = std::min(1e-9 * std::max(1.0, std::fabs(x)), 1e-6);
-    const double r = std::round(x + std::copysign(nudge, x));
-    return r / scale;
+    const double nudge = std::min(1e-9 * std::max(1.0, x), 1e-6);
+    const double whole = std::floor(x);
+    const double r = whole + ((x - whole) + lost + nudge >= 0.5 ? 1.0 : 0.0);
+    return std::copysign(r / scale, value);
 }
 
 std::string writeNumber(double value, int decimals) {

@@ -46,6 +46,9 @@ TEST(Number, WritingLargeNumbersAndManyPlaces) {
     EXPECT_EQ(writeNumber(1e20), "100000000000000000000");
     EXPECT_EQ(writeNumber(1, 100), "1." + std::string(100, '0'));
     EXPECT_EQ(writeNumber(readNumber("1.000000001")), "1.000000001");
+    // The scaled number's own rounding makes no half: the nearest text at 14 places is kept.
+    EXPECT_EQ(writeNumber(readNumber("44.99999999999999")), "44.99999999999999");
+    EXPECT_EQ(writeNumber(readNumber("-44.99999999999999")), "-44.99999999999999");
 }
 
 TEST(Number, RoundHalfAwayFromZero) {
