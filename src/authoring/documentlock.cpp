@@ -2,6 +2,7 @@
 
 #include "core/cp1251.h"
 #include "core/fileio.h"
+#include "core/processstat.h"
 #include "core/state.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <netdb.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -43,31 +43,6 @@ std::string shown(std::string_view utf8) {
     return text;
 }
 
-// The fields of /proc/<pid>/stat that tell where a process belongs.
-struct ProcStat {
-    char state = '?';
-    long ppid = 0;
-    long group = 0;
-    long session = 0;
-};
-
-std::optional<ProcStat> procStat(long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // "pid (command) state ppid pgrp session ...": the command may hold blanks and ")", so read after the last ")".
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size()) {
-        return std::nullopt;
-    }
-    ProcStat s;
-    s.state = stat[close + 2];
-    char* p = const_cast<char*>(stat.c_str()) + close + 3;
-    s.ppid = std::strtol(p, &p, 10);
-    s.group = std::strtol(p, &p, 10);
-    s.session = std::strtol(p, &p, 10);
-    return s;
-}
-
 bool recordedGroup(long group) {
     if (group <= 0) {
         return false;
@@ -81,21 +56,21 @@ bool recordedGroup(long group) {
 }
 
 // True when the process was started by this program: in one of its recorded child groups, or below it.
-bool startedHere(long pid, const ProcStat& stat) {
+bool startedHere(long pid, const core::ProcessStat& stat) {
     if (recordedGroup(stat.group) || recordedGroup(stat.session)) {
         return true;
     }
     const long self = ::getpid();
-    long parent = stat.ppid;
+    long parent = stat.parent;
     for (int depth = 0; depth < 64 && parent > 1; ++depth) {
         if (parent == self) {
             return true;
         }
-        const auto up = procStat(parent);
+        const auto up = core::processStat(parent);
         if (!up) {
             break;
         }
-        parent = up->ppid;
+        parent = up->parent;
     }
     return pid == self;
 }
@@ -209,7 +184,7 @@ std::vector<int> foreignOfficeProcesses() {
             continue;
         }
         const long pid = std::atol(name.c_str());
-        const auto stat = procStat(pid);
+        const auto stat = core::processStat(pid);
         if (!stat || stat->state == 'Z' || stat->state == 'X' || startedHere(pid, *stat)) {
             continue;
         }

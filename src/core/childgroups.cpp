@@ -1,12 +1,11 @@
 #include "core/childgroups.h"
 
+#include "core/processstat.h"
 #include "core/state.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <pthread.h>
 #include <string>
 #include <sys/prctl.h>
@@ -56,15 +55,10 @@ void killAllChildGroups() {
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        // "pid (command) state ppid ...": the parent follows the last ")".
-        std::ifstream in(it->path() / "stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos || close + 4 >= stat.size()) {
-            continue;
-        }
-        if (std::atol(stat.c_str() + close + 4) == self) {
-            const pid_t child = static_cast<pid_t>(std::atol(name.c_str()));
+        const long pid = std::atol(name.c_str());
+        const auto stat = processStat(pid);
+        if (stat && stat->parent == self) {
+            const auto child = static_cast<pid_t>(pid);
             ::kill(-child, SIGKILL); // its group, when it leads one
             ::kill(child, SIGKILL);
         }

@@ -1,12 +1,12 @@
 #include "core/scratchlock.h"
 
 #include "core/fileio.h"
+#include "core/processstat.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,26 +24,10 @@ fs::path folderPath(std::string_view scratch) {
     return p.filename().empty() ? p.parent_path() : p;
 }
 
-// The start time of a process (clock ticks after boot, field 22 of /proc/<pid>/stat); empty when it does not run.
+// The start time of a process (clock ticks after boot); empty when it does not run.
 std::string processStartTime(long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (pid <= 0 || !std::getline(in, stat)) {
-        return {};
-    }
-    // The command name (field 2) is in parentheses and may hold blanks: fields are counted after its end.
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) {
-        return {};
-    }
-    std::istringstream rest(stat.substr(close + 1));
-    std::string field;
-    for (int n = 3; n <= 22 && rest >> field; ++n) {
-        if (n == 22) {
-            return field;
-        }
-    }
-    return {};
+    const auto stat = processStat(pid);
+    return stat ? stat->startTime : std::string();
 }
 
 // True when the owner recorded in the folder still runs: the same process id with the same start time, so that a
