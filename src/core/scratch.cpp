@@ -53,11 +53,10 @@ std::string createScratchFolder(std::string_view tempRoot) {
     }
     // A parent that someone else controls (a link, another user's folder, a folder anyone may empty) is not
     // used: the private fallback folder sits directly in the temp folder.
-    // A folder not yet claimed may be taken for one a killed program left and removed by a program starting at
-    // that moment: the claim then fails, and another folder is made.
-    std::string folder;
+    // A folder is only worked in once this program has claimed it; a folder that could not be claimed (the lock
+    // not had in time, the owner record not written) is removed again and another one is made.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        folder.clear();
+        std::string folder;
         if (trustedFolder(shared)) {
             folder = makePrivate(shared + "/XXXXXX");
         }
@@ -65,13 +64,14 @@ std::string createScratchFolder(std::string_view tempRoot) {
             folder = makePrivate(root + "/kvts-XXXXXX");
         }
         if (folder.empty()) {
-            return folder;
+            return {};
         }
         if (claimScratchFolder(folder)) {
-            break;
+            return folder + "/";
         }
+        ::rmdir(folder.c_str()); // fails, as wanted, when the folder is not ours to remove
     }
-    return folder + "/";
+    return {};
 }
 
 std::string systemTempFolder() {

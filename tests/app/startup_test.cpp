@@ -13,12 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -256,6 +261,12 @@ TEST(Startup, AbandonedScratchFoldersAreRemovedOthersKept) {
         std::ofstream(folder / ".kvowner.new") << "12";
         return folder;
     };
+    // A folder last changed longer ago than any start takes.
+    auto old = [](const fs::path& folder) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 11 * 60, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+        return folder;
+    };
 
     pid_t dead = 0, live = 0;
     const fs::path deadFolder = fileIn(folderOfChild(true, dead));
@@ -284,8 +295,11 @@ TEST(Startup, AbandonedScratchFoldersAreRemovedOthersKept) {
          withRecord(root / "kvts" / "reused", std::to_string(getpid()) + " 1"), true},
         {"recorded process runs, lock not held", withRecord(root / "kvts" / "norlock", ownRecord), false},
         {"no owner record, files of a program", fileIn(root / "kvts" / "unclaimed"), false},
-        {"killed before its claim", emptyIn(root / "kvts" / "unclaimd"), true},
-        {"killed while writing its owner record", recordBeingWritten(root / "kvts" / "halfclm"), true},
+        {"killed before its claim", old(emptyIn(root / "kvts" / "unclaimd")), true},
+        {"killed while writing its owner record", old(recordBeingWritten(root / "kvts" / "halfclm")), true},
+        {"made a moment ago, claim to come", emptyIn(root / "kvts" / "newborn"), false},
+        {"owner record being written a moment ago", recordBeingWritten(root / "kvts" / "claimng"), false},
+        {"old, no owner record, files of a program", old(fileIn(root / "kvts" / "oldfile")), false},
         {"fallback name of another form", withRecord(root / "kvts-longer-name", std::to_string(dead) + " 1"), false},
         {"another user's folder", otherFolder, !otherUser},
         {"link to a folder of a killed process", root / "elsewhere" / "target", false},
@@ -310,4 +324,94 @@ TEST(Startup, AbandonedScratchFoldersAreRemovedOthersKept) {
     kv::core::removeScratchFolderIfEmpty(own.string());
     EXPECT_FALSE(fs::exists(ownFolder));
     fs::remove_all(root);
+}
+
+// Programs started together each make and claim a folder of their own, sweeping the parent for abandoned folders
+// as every start does, and none loses its folder to another's sweep: 16 processes at once, 50 rounds.
+TEST(Startup, ProgramsStartedTogetherEachKeepTheirScratchFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("kv-together-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    constexpr int kPrograms = 16;
+    constexpr int kRounds = 50;
+    // What a child found wrong, as its exit status.
+    enum : int { kOk = 0, kNoFolder = 1, kNotClaimed = 2, kLostAfterSweeps = 3 };
+    auto claimedByThisProcess = [](const std::string& folder) {
+        std::ifstream in(fs::path(folder) / ".kvowner");
+        long pid = 0;
+        return (in >> pid) && pid == static_cast<long>(getpid());
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        int start[2], swept[2], done[2];
+        ASSERT_EQ(pipe(start), 0);
+        ASSERT_EQ(pipe(swept), 0);
+        ASSERT_EQ(pipe(done), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kPrograms; ++i) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(start[1]);
+                close(swept[0]);
+                close(done[1]);
+                char c;
+                (void)!read(start[0], &c, 1); // all start when the parent closes the pipe
+                const std::string folder = kv::core::createScratchFolder(root.string());
+                kv::core::removeAbandonedScratchFolders(root.string());
+                int status = folder.empty() ? kNoFolder : claimedByThisProcess(folder) ? kOk : kNotClaimed;
+                (void)!write(swept[1], "x", 1);
+                // Sweeps again and again until every other program has made its folder and swept.
+                pollfd others{done[0], POLLIN, 0};
+                while (poll(&others, 1, 1) == 0) {
+                    kv::core::removeAbandonedScratchFolders(root.string());
+                }
+                if (status == kOk && !claimedByThisProcess(folder)) {
+                    status = kLostAfterSweeps;
+                }
+                kv::core::removeScratchFolderIfEmpty(folder);
+                _exit(status);
+            }
+            children.push_back(child);
+        }
+        close(start[0]);
+        close(swept[1]);
+        close(done[0]);
+        close(start[1]);
+        char c;
+        for (int i = 0; i < kPrograms; ++i) {
+            (void)!read(swept[0], &c, 1);
+        }
+        close(done[1]);
+        close(swept[0]);
+        int failures = 0;
+        for (const pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kOk)
+                << "round " << round << ": " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            failures += !(WIFEXITED(status) && WEXITSTATUS(status) == kOk);
+        }
+        ASSERT_EQ(failures, 0) << "round " << round;
+    }
+    EXPECT_TRUE(fs::is_empty(root / "kvts"));
+    fs::remove_all(root);
+}
+
+// A claim waits while another starting program holds the folder's lock to look at it, instead of failing.
+TEST(Startup, ClaimWaitsForALockHeldToLookAtTheFolder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("kv-claimwait-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const int looking = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(looking, LOCK_EX | LOCK_NB), 0);
+    std::thread lookDone([looking] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        close(looking);
+    });
+    EXPECT_TRUE(kv::core::claimScratchFolder(folder.string()));
+    lookDone.join();
+    EXPECT_TRUE(fs::is_regular_file(folder / ".kvowner"));
+    fs::remove_all(folder);
 }
