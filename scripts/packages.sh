@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The one list of Debian packages the project needs to build, test and run.
-# Sourced by scripts/run and scripts/test; installs only what is missing.
+# Sourced by scripts/run, scripts/test and scripts/test-sanitized; installs only what is missing.
 set -euo pipefail
 
 KV_PACKAGES=(
@@ -20,15 +20,18 @@ KV_PACKAGES=(
     # /usr/bin/time measures the peak memory in bench/player_start.sh.
     time
     imagemagick xdotool x11-xkb-utils poppler-utils
-    # The sanitizer build of the tests (scripts/test): clang 14 with its sanitizer runtimes; ccache keeps
-    # rebuilds short.
-    clang-14 libclang-rt-14-dev ccache
+    # ccache keeps rebuilds short.
+    ccache
 )
 
+# The sanitizer build of the tests (scripts/test-sanitized) also needs clang 14 with its sanitizer runtimes.
+KV_SANITIZER_PACKAGES=(clang-14 libclang-rt-14-dev)
+
+# kv_install_packages [EXTRA...]: installs the packages of the list, and the extra ones, that are missing.
 kv_install_packages() {
     local missing=()
     local p
-    for p in "${KV_PACKAGES[@]}"; do
+    for p in "${KV_PACKAGES[@]}" "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
@@ -62,12 +65,14 @@ kv_build() {
     cmake --build "$root/$dir" -j "$(nproc)" "${targets[@]}"
 }
 
-# Compiles through ccache when it is installed.
+# Compiles through ccache when it is installed. Paths below the folder that holds the repository are hashed
+# relative to the build folder, so that clones and work trees side by side share the cache.
 kv_launcher() {
     if command -v ccache >/dev/null; then
         echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
     fi
 }
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 
 # kv_build_sanitized: configures and builds build-asan/ of the repository with clang and the address and
 # undefined-behaviour sanitizers (KV_SANITIZE): the tests and the programs they start.

@@ -64,22 +64,8 @@ TEST(MediaScreens, PlanWindowWithItsMarker) {
     EXPECT_EQ(redPixels(shot, QRect(stored.col + 40, stored.row + 40, 20, 20)), 0);
 }
 
-TEST(MediaScreens, ClipWindowShowsTheFrames) {
-    QImage shot;
-    QRect where;
-    testhooks::onModalOpen([&](const std::string& name) {
-        waitFor([] { return false; }, 1200); // a second of the clip
-        QWidget* w = widgetOf(name);
-        where = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(where);
-        releaseWindow(name);
-    });
-    ASSERT_TRUE(SHOWCLIP(kSource / "tests" / "fixtures" / "clip.avi"));
-    testhooks::onModalOpen({});
-    ASSERT_FALSE(shot.isNull());
-    shot.save(screensDir() + "/winclip.png");
-    EXPECT_EQ(shot.size(), QSize(320, 270));
-    // The clip's ground is blue-green, nothing like the window's black.
+// The clip's ground is blue-green, nothing like the window's black.
+int colouredPoints(const QImage& shot) {
     int coloured = 0;
     for (int y = 20; y < 220; y += 10) {
         for (int x = 20; x < 300; x += 10) {
@@ -87,7 +73,31 @@ TEST(MediaScreens, ClipWindowShowsTheFrames) {
             coloured += c.blue() > 90 && c.green() > 50;
         }
     }
-    EXPECT_GT(coloured, 100) << "no frame of the clip on the screen";
+    return coloured;
+}
+
+TEST(MediaScreens, ClipWindowShowsTheFrames) {
+    QImage shot;
+    testhooks::onModalOpen([&](const std::string& name) {
+        // The frames come once the pipeline runs, which takes longer on a loaded machine: the screen is looked at
+        // until they are there, for up to 20 s.
+        QWidget* w = widgetOf(name);
+        for (int tries = 0; tries < 100; ++tries) {
+            waitFor([] { return false; }, 200);
+            const QRect where(w->mapToGlobal(QPoint(0, 0)), w->size());
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(where);
+            if (colouredPoints(shot) > 100) {
+                break;
+            }
+        }
+        releaseWindow(name);
+    });
+    ASSERT_TRUE(SHOWCLIP(kSource / "tests" / "fixtures" / "clip.avi"));
+    testhooks::onModalOpen({});
+    ASSERT_FALSE(shot.isNull());
+    shot.save(screensDir() + "/winclip.png");
+    EXPECT_EQ(shot.size(), QSize(320, 270));
+    EXPECT_GT(colouredPoints(shot), 100) << "no frame of the clip on the screen";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Run-time settings of the sanitizer build (KV_SANITIZE), linked into every program of that build: the default
-// options of the address, undefined-behaviour and leak sanitizers, and a filter for the one AddressSanitizer
-// report that its own suppression files cannot name, a new-delete type mismatch (see new-delete.supp).
+// options of the address, undefined-behaviour and leak sanitizers, a filter for the one AddressSanitizer report
+// that its own suppression files cannot name, a new-delete type mismatch (see new-delete.supp), and a dlclose
+// that keeps every library loaded, so that a leak report can name the library of each frame.
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
@@ -16,7 +17,7 @@
 #endif
 
 // Any report ends the program with a failure, so a test that meets one fails. The environment's ASAN_OPTIONS,
-// UBSAN_OPTIONS and LSAN_OPTIONS come after these and may add to them (scripts/test adds a log folder).
+// UBSAN_OPTIONS and LSAN_OPTIONS come after these and may add to them (scripts/test-sanitized adds a log folder).
 extern "C" const char* __asan_default_options() {
     return "halt_on_error=1:detect_leaks=1:check_initialization_order=1";
 }
@@ -125,4 +126,13 @@ void operator delete(void* p, std::size_t size) noexcept {
         return;
     }
     ::operator delete (p, size, std::align_val_t{0});
+}
+
+// Libraries stay loaded until the end of the process. A plug-in that a library unloads after it leaked (a
+// GStreamer or Qt plug-in, a graphics driver) would otherwise leave frames that the leak report, written at the
+// end of the process, shows as "<unknown module>": no suppression entry can name them, and a leak of a third-party
+// plug-in would fail the run. The program exports this definition (--export-dynamic-symbol), so that the
+// libraries' own calls reach it rather than the C library's.
+extern "C" int dlclose(void*) {
+    return 0;
 }
