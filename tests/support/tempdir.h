@@ -2,6 +2,7 @@
 // A private temporary folder for a test, removed with everything in it when the test ends, and whole-file
 // reading and writing.
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,10 +42,16 @@ private:
     std::filesystem::path path_;
 };
 
-// The whole file; empty when it cannot be read.
+// The whole file; empty when it cannot be read, also when a read fails midway (a /proc file of a process that
+// ends while it is read), where the stream buffer would throw.
 inline std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string data;
+    try {
+        data.assign(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::exception&) {
+    }
+    return data;
 }
 
 // Replaces the file's contents with data.
