@@ -225,10 +225,11 @@ FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait, s
 FolderLock::Try FolderLock::tryRecordLock(const fs::path& folder) {
     if (fd_ < 0) {
         const fs::path file = folder / kLockFileName;
-        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const FolderAccess access = folderAccess(folder.parent_path());
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, access.fileMode);
         if (fd_ >= 0) {
             // Everyone who may write in the folder must be able to open the lock file for writing.
-            applyFileAccess(fd_, folderAccess(folder.parent_path()));
+            applyFileAccess(fd_, access);
         } else if (errno == EEXIST) {
             fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
         }

@@ -38,7 +38,7 @@ std::filesystem::path mediaFile(std::string_view cp1251Name) {
 const core::Question* openQuestion() {
     const core::GlobalState& g = core::state();
     const std::size_t rec = g.TEST.current();
-    return g.LTEMA && rec < g.TEST.recordCount() ? &g.TEST.record(rec) : nullptr;
+    return runLive() && rec < g.TEST.recordCount() ? &g.TEST.record(rec) : nullptr;
 }
 
 } // namespace
