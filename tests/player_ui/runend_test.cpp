@@ -2,7 +2,8 @@
 // read, the protocol folder's lock), and the test clock can end the run there; each test here lets it run
 // out inside one such wait and checks that the handler does not go on with the run afterwards: one
 // protocol, one journal row and one results-table row, the candidate's own result page, and nothing counted
-// into the next candidate's run.
+// into the next candidate's run. With KV_SCREENSHOTS set to a folder, the result page of a run whose time ran
+// out inside a box is saved there.
 
 #include "../player/fixture.h"
 #include "core/cp1251.h"
@@ -21,11 +22,14 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -103,6 +107,7 @@ protected:
         g.dialogs = &boxes;
     }
     void TearDown() override {
+        testhooks::onModalOpen({});
         if (isWindowDefined(kWinTest)) {
             releaseWindow(kWinTest);
         }
@@ -238,6 +243,10 @@ TEST_F(RunEnd, TimeOutInsideABoxEndsTheRunOnce) {
         endedOnceByTheClock();
         EXPECT_EQ(boxes.messages.back(), std::string("Ваше время вышло !"_w)) << "nothing after the end";
     }
+    if (const char* folder = std::getenv("KV_SCREENSHOTS")) {
+        QTest::qWait(300);
+        widgetOf(kWinTest)->grab().save(QString(folder) + "/runend-timeout-in-box.png");
+    }
 }
 
 // The time runs out while the page of the question being opened is shown: the question does not open and
@@ -304,6 +313,28 @@ TEST_F(RunEnd, ClickOnAnotherQuestionWhileOneOpens) {
     testhooks::click(kWinTest, "OtR");
     EXPECT_EQ(g.TEST.record(recOf(1)).TYPE_OTVET, 2);
     EXPECT_EQ(g.TEST.record(recOf(2)).ATT_Q, 0);
+}
+
+// The time runs out while the plan of a zone question is open; the marker placed after that belongs to no
+// run.
+TEST_F(RunEnd, TimeOutWhileThePlanIsOpen) {
+    const fs::path examples = fs::path(KV_SOURCE_DIR) / "examples";
+    playertest::Fixture f = oneMinute(1);
+    f.index = "1|1|1|1 |P|100 50 20 10| |plan.png | |\r\n2|1|2|1 |S|B| | | |\r\n3|1|3|1 |S|C| | | |";
+    f.media = {{"plan.png", kv::testsupport::slurp(examples / "plan.png")}};
+    start(f);
+    openQuestion(1);
+    testhooks::onModalOpen([](const std::string& name) {
+        if (name == "WinPlan") {
+            timeRunsOut();
+            QTest::mouseClick(widgetOf("WinImage", "imgPlan"), Qt::LeftButton, {}, QPoint(110, 55));
+            testhooks::click("WinPlan", "ButOk");
+        }
+    });
+    testhooks::click(kWinTest, "twinPlan");
+    testhooks::onModalOpen({});
+    endedOnceByTheClock();
+    EXPECT_EQ(core::state().ARCZONA, (std::array<int, 2>{10, 10}));
 }
 
 // While another program holds the protocol folder, the end of the run waits for it with the window
