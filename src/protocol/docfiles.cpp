@@ -5,6 +5,7 @@
 #include "core/processstat.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,11 +102,15 @@ bool holderGone(const Holder& h) {
     if (h.host.empty() || h.pid <= 0 || h.host != hostName()) {
         return false;
     }
-    const auto stat = core::processStat(h.pid);
-    if (!stat || stat->state == 'Z' || stat->state == 'X') {
+    if (::kill(static_cast<pid_t>(h.pid), 0) != 0 && errno == ESRCH) {
         return true;
     }
-    return !h.start.empty() && stat->startTime != h.start;
+    // The process list may hide another user's processes: a process that cannot be seen is not gone.
+    const auto stat = core::processStat(h.pid);
+    if (!stat) {
+        return false;
+    }
+    return stat->state == 'Z' || stat->state == 'X' || (!h.start.empty() && stat->startTime != h.start);
 }
 
 // A new, unguessable text for the lock file, so that a holder recognises its own file.
