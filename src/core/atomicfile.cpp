@@ -110,6 +110,9 @@ bool AtomicFile::finish(mode_t mode) {
     if (fd_ < 0 || failed_) {
         return false;
     }
+    if (group_) {
+        [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), *group_);
+    }
     if (::fchmod(fd_, mode) != 0) {
         return fail(temp_.string(), errno);
     }
@@ -206,6 +209,24 @@ void removeStaleTempFiles(const fs::path& folder) {
             continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(it->path().c_str());
+        }
+        ::close(fd);
+    }
+}
+
+void removeUnlockedTempFiles(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name[0] != '.' || name.find(kTempMark) == std::string::npos) {
+            continue;
+        }
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) {
             ::unlink(it->path().c_str());
         }
         ::close(fd);

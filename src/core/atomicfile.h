@@ -24,6 +24,10 @@ public:
     // tells which file it will become. False (see error()) when it cannot be created.
     bool open(const std::filesystem::path& folder, std::string_view stem);
 
+    // The group the file gets when it is committed (before its mode is set); a group the process may not
+    // give is left as the system made it.
+    void setGroup(gid_t group) { group_ = group; }
+
     // Appends data; false once any write has failed (a full disk, a size limit).
     bool write(std::string_view data);
 
@@ -53,6 +57,7 @@ private:
     std::filesystem::path temp_;
     std::uint64_t written_ = 0;
     bool failed_ = false;
+    std::optional<gid_t> group_;
     std::string error_;
 };
 
@@ -62,5 +67,10 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view data, m
 // Removes temporary files in folder that were left by a process that ended before committing them (nobody
 // holds their lock and they were last written a while ago).
 void removeStaleTempFiles(const std::filesystem::path& folder);
+
+// For a folder whose writers all write under one lock of the folder, called by the holder of that lock:
+// removes every temporary file whose own lock nobody holds, however new (a file system that keeps no such
+// locks cannot tell, and then every temporary file goes).
+void removeUnlockedTempFiles(const std::filesystem::path& folder);
 
 } // namespace kv::core

@@ -90,6 +90,8 @@ struct GlobalState {
     std::string PATHDOC;                        // folder of the protocols, ends with the separator
     std::filesystem::path playedProgram;        // the program file whose test is played
     bool LTEMA = false;                         // a test is running
+    unsigned runGeneration = 0;                 // changes when a run starts and when its end begins
+    bool runEnding = false;                     // the end of the run has begun (player/runticket.h)
     int NTMR1 = 0;                              // whole minutes elapsed on the test clock
     int TIMETEST = 0;                           // time limit of the run in minutes
     int KOLQUETEST = 0;                         // questions in the run

@@ -552,6 +552,10 @@ void pumpEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void showChanges() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void moveAndSizeControl(const std::string& control, const std::string& window, int row, int col, int width,
                         int height) {
     if (ControlRec* c = needControl(window, control); c && c->widget) {

@@ -309,6 +309,10 @@ void setValue(const std::string& control, const std::string& window, const Value
 Value getValue(const std::string& control, const std::string& window);
 void setFocus(const std::string& control, const std::string& window);
 void pumpEvents();
+// Lets pending window events run (painting, timers, the page engine) but not the user's input, which waits
+// until the handler is back in the event loop: a handler can show its changes at once without a click being
+// handled in the middle of it.
+void showChanges();
 void moveAndSizeControl(const std::string& control, const std::string& window, int row, int col, int width, int height);
 int controlWidth(const std::string& control, const std::string& window);
 int controlHeight(const std::string& control, const std::string& window);

@@ -139,7 +139,9 @@ EndOfRun finishRun(core::QuestionTable& TEST, const RunEnd& end, const protocol:
     if (end.SETT.L("P_SSET")) {
         protocol::CREATEEXEDOC(run, out.grade, out.tally.points, "TST", setup);
     }
-    protocol::CREATEEXEDOC(run, out.grade, out.tally.points, "CSV", setup);
+    if (end.SETT.L("P_ISET") || end.SETT.L("P_SSET")) { // with both off the run leaves no record at all
+        protocol::CREATEEXEDOC(run, out.grade, out.tally.points, "CSV", setup);
+    }
     resetQuestionTable(TEST);
     out.resultPage = resultPage(end.NAMETEST, end.txtFio, out.crezlog, out.grade);
     return out;

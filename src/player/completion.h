@@ -7,7 +7,8 @@
 //   2. mode = confirmEnd(mode, LALLQUE); stop when it gives nothing (the candidate answered "Нет");
 //   3. let pending events run, TIME2 = now, disable TmrTst, OTED(false) (stops TmrQ), announceEnd(mode);
 //   4-9, 11. finishRun() below: counts, percent, CREZLOG, NRAS, grade, the standard protocol (P_ISET), the
-//      journal (P_SSET), the results table, then the reset of TEST (the window refreshes Grid1);
+//      journal (P_SSET), the results table (when either is on), then the reset of TEST (the window refreshes
+//      Grid1);
 //   10. return the window to idle (entry fields enabled, lblNQ empty, statistics bars and captions, timer
 //      displays "000", answer-entry controls released, answer buttons shown);
 //   12. LTEMA and LALLQUE false;
@@ -105,7 +106,7 @@ protocol::ProtocolSetup protocolSetup(const std::filesystem::path& appFolder, co
                                       bool withTemplate);
 
 // Steps 4 to 9 and 11 of ENDTEMA and the page of step 13: computes the run's result, writes the standard
-// protocol when SETT P_ISET is on, the journal when P_SSET is on and the results table always (a failure is
+// protocol when SETT P_ISET is on, the journal when P_SSET is on and the results table when either is (a failure is
 // shown in the message box and the run still ends), and resets TEST.
 EndOfRun finishRun(core::QuestionTable& TEST, const RunEnd& end, const protocol::ProtocolSetup& setup);
 

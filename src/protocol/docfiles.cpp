@@ -2,12 +2,16 @@
 
 #include "core/atomicfile.h"
 #include "core/cp1251.h"
+#include "core/processstat.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -49,46 +53,299 @@ bool locksUnsupported(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+std::string hostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) {
+        return "?";
+    }
+    return name;
+}
+
+// What a lock file says of its holder: "host=", "pid=", "start=" (the process's start, which with the pid
+// names one process for good) and "token=" lines.
+struct Holder {
+    std::string host;
+    long pid = 0;
+    std::string start;
+};
+
+Holder holderOf(const std::string& text) {
+    Holder h;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        auto eol = text.find('\n', pos);
+        if (eol == std::string::npos) {
+            eol = text.size();
+        }
+        const std::string line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, eq);
+        const std::string value = line.substr(eq + 1);
+        if (key == "host") {
+            h.host = value;
+        } else if (key == "pid") {
+            h.pid = std::strtol(value.c_str(), nullptr, 10);
+        } else if (key == "start") {
+            h.start = value;
+        }
+    }
+    return h;
+}
+
+// The holder named is provably gone: a process of this host that no longer runs (or a new process that
+// has its number).
+bool holderGone(const Holder& h) {
+    if (h.host.empty() || h.pid <= 0 || h.host != hostName()) {
+        return false;
+    }
+    if (::kill(static_cast<pid_t>(h.pid), 0) != 0 && errno == ESRCH) {
+        return true;
+    }
+    // The process list may hide another user's processes: a process that cannot be seen is not gone.
+    const auto stat = core::processStat(h.pid);
+    if (!stat) {
+        return false;
+    }
+    return stat->state == 'Z' || stat->state == 'X' || (!h.start.empty() && stat->startTime != h.start);
+}
+
+// A new, unguessable text for the lock file, so that a holder recognises its own file.
+std::string newToken() {
+    std::random_device device;
+    char text[32];
+    std::snprintf(text, sizeof text, "%08x%08x", device(), device());
+    return text;
+}
+
+// Moves from to to unless to exists; false otherwise.
+bool moveNoReplace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) {
+        return false;
+    }
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST) {
+        return false;
+    }
+    std::error_code ec;
+    return !fs::exists(to, ec) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool readSmall(const fs::path& path, std::string& text) {
+    std::string reason;
+    return readWhole(path, text, reason);
+}
+
+// Gives a file that this process made the access of the folder that holds the protocol folder.
+void applyFileAccess(int fd, const FolderAccess& access) {
+    if (access.group) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), *access.group);
+    }
+    ::fchmod(fd, access.fileMode);
+}
+
+// Names of a takeover in progress: the lock file moved aside by a program that found it old.
+constexpr std::string_view kTakeoverMark = ".takeover-";
+
 } // namespace
 
-FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
-    const fs::path file = folder / kLockFileName;
-    // A new lock file may be locked by every user who shares the folder.
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-        ::fchmod(fd_, 0666);
-    } else if (errno == EEXIST) {
-        fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+bool recordLocksOff() {
+    const char* value = std::getenv("KV_LOCK_FILE");
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
+FolderAccess folderAccess(const fs::path& testFolder) {
+    FolderAccess a;
+    struct stat st {};
+    if (::stat(testFolder.empty() ? "." : testFolder.c_str(), &st) != 0) {
+        return a;
     }
-    if (fd_ < 0) {
-        reason_ = systemReason(errno);
-        return;
+    const mode_t shared = st.st_mode & (S_IRWXG | S_IRWXO);
+    a.group = st.st_gid;
+    a.folderMode = S_IRWXU | shared | (st.st_mode & S_ISGID);
+    a.fileMode = S_IRUSR | S_IWUSR | (shared & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH));
+    return a;
+}
+
+std::string makeProtocolFolder(const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+        const int error = errno;
+        std::error_code ec;
+        if (error == EEXIST && fs::is_directory(folder, ec)) {
+            return {};
+        }
+        return systemReason(error);
     }
+    // Made with no access for others until it has the group it is to have.
+    const FolderAccess access = folderAccess(folder.parent_path());
+    if (access.group) {
+        [[maybe_unused]] const int ignored = ::chown(folder.c_str(), static_cast<uid_t>(-1), *access.group);
+    }
+    if (::chmod(folder.c_str(), access.folderMode) != 0) {
+        return systemReason(errno);
+    }
+    return {};
+}
+
+FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait, std::function<void()> whileWaiting,
+                       std::chrono::milliseconds staleAge)
+    : staleAge_(staleAge) {
     const auto until = std::chrono::steady_clock::now() + wait;
+    bool records = !recordLocksOff();
     for (;;) {
-        const int error = tryLock(fd_);
-        if (error == 0 || locksUnsupported(error)) {
+        const Try t = records ? tryRecordLock(folder) : tryLockFile(folder);
+        if (t == Try::Taken) {
             held_ = true;
+            reason_.clear();
+            core::removeUnlockedTempFiles(folder);
             return;
         }
-        if ((error != EAGAIN && error != EACCES && error != EINTR) || std::chrono::steady_clock::now() >= until) {
-            reason_ = error == EAGAIN || error == EACCES ? "папка занята другой программой" : systemReason(error);
+        if (t == Try::Unsupported) {
+            records = false; // this file system keeps no record locks: the lock file stands in
+            continue;
+        }
+        if (t == Try::Failed) {
             return;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            reason_ = "папка занята другой программой";
+            return;
+        }
+        if (whileWaiting) {
+            whileWaiting();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
+FolderLock::Try FolderLock::tryRecordLock(const fs::path& folder) {
+    if (fd_ < 0) {
+        const fs::path file = folder / kLockFileName;
+        const FolderAccess access = folderAccess(folder.parent_path());
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, access.fileMode);
+        if (fd_ >= 0) {
+            // Everyone who may write in the folder must be able to open the lock file for writing.
+            applyFileAccess(fd_, access);
+        } else if (errno == EEXIST) {
+            fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        }
+        if (fd_ < 0) {
+            reason_ = systemReason(errno);
+            return Try::Failed;
+        }
+    }
+    const int error = tryLock(fd_);
+    if (error == 0) {
+        return Try::Taken;
+    }
+    if (locksUnsupported(error)) {
+        ::close(fd_);
+        fd_ = -1;
+        return Try::Unsupported;
+    }
+    if (error == EAGAIN || error == EACCES || error == EINTR) {
+        return Try::Busy;
+    }
+    reason_ = systemReason(error);
+    return Try::Failed;
+}
+
+FolderLock::Try FolderLock::tryLockFile(const fs::path& folder) {
+    const fs::path file = folder / kExclusiveLockName;
+    if (token_.empty()) {
+        token_ = newToken();
+    }
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        applyFileAccess(fd, folderAccess(folder.parent_path()));
+        const auto self = core::processStat(static_cast<long>(::getpid()));
+        const std::string text = "host=" + hostName() + "\npid=" + std::to_string(::getpid()) +
+                                 "\nstart=" + (self ? self->startTime : std::string()) + "\ntoken=" + token_ + "\n";
+        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::fsync(fd);
+        ::close(fd);
+        if (!written) {
+            reason_ = systemReason(errno);
+            ::unlink(file.c_str());
+            return Try::Failed;
+        }
+        lockFile_ = file;
+        return Try::Taken;
+    }
+    if (errno != EEXIST) {
+        reason_ = systemReason(errno);
+        return Try::Failed;
+    }
+    // Held by another: taken over only when that holder is provably gone or the file is old.
+    std::string text;
+    if (!readSmall(file, text)) {
+        return Try::Busy; // gone meanwhile, or not readable yet: the next try tells
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!seenHolder_ || text != *seenHolder_) {
+        seenHolder_ = text;
+        seenSince_ = now;
+    }
+    // A file being written has no holder yet: only its age tells.
+    const bool gone = holderGone(holderOf(text)) || now - seenSince_ >= staleAge_;
+    if (!gone) {
+        return Try::Busy;
+    }
+    // The old file is moved aside first, so that of two programs taking it over at once only one removes
+    // it; a file moved aside that is not the one found old (a new holder's) is put back.
+    const fs::path aside = folder / (std::string(kExclusiveLockName) + std::string(kTakeoverMark) + token_);
+    if (::rename(file.c_str(), aside.c_str()) != 0) {
+        return Try::Busy;
+    }
+    std::string movedText;
+    if (readSmall(aside, movedText) && movedText != text) {
+        moveNoReplace(aside, file);
+    }
+    ::unlink(aside.c_str());
+    seenHolder_.reset();
+    return Try::Busy; // the next try makes the lock file anew
+}
+
 FolderLock::~FolderLock() {
     if (fd_ >= 0) {
-        ::close(fd_); // closing the file ends its lock
+        ::close(fd_); // closing the file ends its record lock
+    }
+    if (!lockFile_.empty()) {
+        // Removed only while it is still this holder's: one that was taken over belongs to another now.
+        std::string text;
+        if (readSmall(lockFile_, text) && text.find("token=" + token_ + "\n") != std::string::npos) {
+            ::unlink(lockFile_.c_str());
+        }
     }
 }
 
 std::string writeReplacing(const fs::path& path, std::string_view data, bool readOnly) {
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+        return "файл только для чтения";
+    }
+    const FolderAccess access = folderAccess(folder.parent_path());
     core::AtomicFile out;
-    if (out.open(folder, path.filename().string()) && out.write(data) && out.commit(path, readOnly ? 0444 : 0644)) {
+    if (!out.open(folder, path.filename().string())) {
+        return out.error();
+    }
+    if (access.group) {
+        out.setGroup(*access.group);
+    }
+    const mode_t mode =
+        readOnly ? (access.fileMode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : access.fileMode;
+    if (out.write(data) && out.commit(path, mode)) {
         return {};
     }
     return out.error();

@@ -6,38 +6,85 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace kv::protocol {
 
-// The exclusive lock of a folder: a POSIX record lock on the lock file ".kvarton.lock" in it, which network
-// file systems pass to the server. The lock belongs to the open file, so it ends with the process however the
-// process ends, and a lock left by a dead process cannot block anyone. On a file system that does not do
-// locks at all the holder goes on without one.
+inline constexpr std::string_view kLockFileName = ".kvarton.lock";
+inline constexpr std::string_view kExclusiveLockName = ".kvarton.lck";
+inline constexpr std::chrono::milliseconds kLockWait{30000};
+// A lock file unchanged for this long belongs to a holder that hangs or has gone: a writer holds the lock for
+// a fraction of a second.
+inline constexpr std::chrono::milliseconds kStaleLockAge{20000};
+
+// How the protocol folder and its files are made, from the folder that holds the test (the folder shared by a
+// classroom): its group, and its permissions for the group and for others, nothing wider. The folder gets
+// them with the owner's full access and the set-group-ID bit when the test's folder has it; files get read
+// and write as far as the test's folder gives them, and the owner's read and write.
+struct FolderAccess {
+    std::optional<gid_t> group; // not set when the test's folder cannot be read
+    mode_t folderMode = 0755;
+    mode_t fileMode = 0644;
+};
+FolderAccess folderAccess(const std::filesystem::path& testFolder);
+
+// Makes the protocol folder when it is missing, with the access of the folder that holds it. Empty text on
+// success (the folder was there, or was made), else the reason (UTF-8).
+std::string makeProtocolFolder(const std::filesystem::path& folder);
+
+// The exclusive lock of a folder. Where the file system keeps record locks it is a POSIX record lock on the
+// lock file ".kvarton.lock" in the folder, which network file systems pass to the server: the lock belongs to
+// the open file, so it ends with the process however the process ends. Where they are not kept, the lock is
+// the file ".kvarton.lck", made exclusively, that names its holder's host and process; it is taken over only
+// when its holder is provably gone (a process of this host that no longer runs) or it is older than a limit,
+// and the holder removes it when done. The holder of the lock removes the temporary files that a writer
+// killed on its way left in the folder.
 class FolderLock {
 public:
-    // Waits up to wait for the lock; held() tells whether it was taken, reason() why not (UTF-8).
-    FolderLock(const std::filesystem::path& folder, std::chrono::milliseconds wait);
+    // Waits up to wait for the lock, calling whileWaiting (when set) between tries, every few milliseconds, so
+    // that a window can repaint; held() tells whether it was taken, reason() why not (UTF-8). A lock file
+    // seen unchanged for staleAge counts as old.
+    FolderLock(const std::filesystem::path& folder, std::chrono::milliseconds wait,
+               std::function<void()> whileWaiting = {}, std::chrono::milliseconds staleAge = kStaleLockAge);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
     bool held() const { return held_; }
     const std::string& reason() const { return reason_; }
+    // The lock is the lock file ".kvarton.lck" rather than a record lock.
+    bool byLockFile() const { return !lockFile_.empty(); }
 
 private:
+    enum class Try { Taken, Busy, Unsupported, Failed };
+    Try tryRecordLock(const std::filesystem::path& folder);
+    Try tryLockFile(const std::filesystem::path& folder);
+
     int fd_ = -1;
+    std::filesystem::path lockFile_; // the lock file held
+    std::string token_;              // what this holder wrote into it
     bool held_ = false;
     std::string reason_;
+    // The lock file as last seen held by another, and since when, to tell an old one.
+    std::optional<std::string> seenHolder_;
+    std::chrono::steady_clock::time_point seenSince_{};
+    std::chrono::milliseconds staleAge_{};
 };
 
-inline constexpr std::string_view kLockFileName = ".kvarton.lock";
-inline constexpr std::chrono::milliseconds kLockWait{30000};
+// Record locks are not used when the environment variable KV_LOCK_FILE is set (to anything but empty or
+// "0"): the lock file is used as on a file system without them. For tests and for shares whose locks are
+// known to be unreliable.
+bool recordLocksOff();
 
-// Writes data to path through a temporary file in the same folder that is synced and then renamed over path,
-// so that path holds either its old or its new content, never a part. With readOnly the file gets no write
-// permission. Returns empty text on success, else the reason (the system's error text, UTF-8).
+// Writes data to path, a file of the protocol folder, through a temporary file in the same folder that is
+// synced and then renamed over path, so that path holds either its old or its new content, never a part. The
+// file gets the access of the folder that holds the protocol folder (folderAccess); with readOnly no write
+// permission. A file already there that is read-only (the teacher protected it) is not replaced. Returns empty
+// text on success, else the reason (UTF-8).
 std::string writeReplacing(const std::filesystem::path& path, std::string_view data, bool readOnly = false);
 
 // The whole content of a file; false with the reason when it cannot be read.

@@ -266,7 +266,7 @@ WriteOutcome PROTOCOLSTD(const RunResult& run, std::string_view CGRADE, int NPOI
         return out;
     }
     const std::string text = fillStandardProtocol(run, CGRADE, NPOINTS, *setup.standardTemplate);
-    const FolderLock lock(setup.PATHDOC, setup.lockWait);
+    const FolderLock lock(setup.PATHDOC, setup.lockWait, setup.whileWaiting);
     if (!lock.held()) {
         out.error = lock.reason();
         return out;
@@ -284,7 +284,7 @@ WriteOutcome PROTOCOLTST(const RunResult& run, std::string_view CGRADE, int NPOI
     if (tmpl.find("TABLEA") == std::string::npos) {
         return out;
     }
-    const FolderLock lock(setup.PATHDOC, setup.lockWait);
+    const FolderLock lock(setup.PATHDOC, setup.lockWait, setup.whileWaiting);
     if (!lock.held()) {
         out.error = lock.reason();
         return out;
@@ -331,11 +331,9 @@ WriteOutcome CREATEEXEDOC(RunResult run, std::string_view CGRADE, int NPOINTS, s
     } else {
         what = "Таблица результатов не записана"_w;
     }
-    std::error_code ec;
-    fs::create_directories(setup.PATHDOC, ec);
-    if (ec) {
+    if (const std::string error = makeProtocolFolder(setup.PATHDOC); !error.empty()) {
         out.path = setup.PATHDOC;
-        out.error = ec.message();
+        out.error = error;
     } else if (CKIND == "STD") {
         out = PROTOCOLSTD(run, CGRADE, NPOINTS, setup);
     } else if (CKIND == "TST") {

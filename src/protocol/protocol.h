@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct ProtocolSetup {
     std::optional<std::string> standardTemplate;    // the template embedded in the test (see embeddedTemplate)
     std::optional<std::string> journalTemplate;     // the journal's template; the built-in "TLOG" when not set
     std::chrono::milliseconds lockWait = kLockWait; // how long to wait for the folder's lock
+    std::function<void()> whileWaiting;             // called between tries for the lock (a window repaints)
 };
 
 // What a writer did: the file written or meant, and for a file that was not written the reason the user must
@@ -75,8 +77,8 @@ WriteOutcome PROTOCOLSTD(const RunResult& run, std::string_view CGRADE, int NPOI
 // Adds the run to the journal.
 WriteOutcome PROTOCOLTST(const RunResult& run, std::string_view CGRADE, int NPOINTS, const ProtocolSetup& setup);
 
-// Trims the names of the run, makes PATHDOC and writes the document of kind CKIND: "STD" the standard
-// protocol, "TST" the journal, "CSV" the results table. A failure is shown in the program's message box.
+// Trims the names of the run, makes PATHDOC (see makeProtocolFolder) and writes the document of kind CKIND: "STD" the
+// standard protocol, "TST" the journal, "CSV" the results table. A failure is shown in the program's message box.
 WriteOutcome CREATEEXEDOC(RunResult run, std::string_view CGRADE, int NPOINTS, std::string_view CKIND,
                           const ProtocolSetup& setup);
 

@@ -460,12 +460,12 @@ def check_documents(docum):
     table = os.path.join(docum, "sample_1.csv")
     check(os.path.exists(table), f"no results table sample_1.csv in DOCUM: {names}")
     with open(table, encoding="utf-8-sig", newline="") as f:
-        lines = list(csv.DictReader(f))
+        lines = list(csv.DictReader(f, delimiter=";"))
     check(len(lines) == 1, f"results table rows: {lines}")
     got = lines[0]
     want = {"Группа": GROUP, "Должность": POSITION, "Фамилия Имя Отчество": NAME, "Тест": "Пример теста Kvarton",
             "Разделы": "1.Математика 2.Естествознание", "Вопросов": "11", "Верно": "8", "Неверно": "2",
-            "Без ответа": "1", "Баллы": "11", "Процент": "72.7", "Оценка": "Хорошо", "Подсказки": "1"}
+            "Без ответа": "1", "Баллы": "11", "Процент": "72,7", "Оценка": "Хорошо", "Подсказки": "1"}
     for k, v in want.items():
         check(got.get(k) == v, f"results table {k}: {got.get(k)!r}, expected {v!r}")
     check(re.fullmatch(r"\d\d\.\d\d\.\d{4}", got["Дата"]) and re.fullmatch(r"\d\d:\d\d:\d\d", got["Начало"])

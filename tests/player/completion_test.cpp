@@ -197,15 +197,27 @@ TEST(Completion, FinishRunWritesTheDocumentsBeforeTheReset) {
               " \\}\\{\\\\rtf1  " + kv::protocol::rtfEscape("Хорошо"_w) + "   70.0  ");
     EXPECT_NE(protocol.find(" 10=1-2 "), std::string::npos); // the answers as they were before the reset
     EXPECT_NE(slurp(docum / "Physics_1.rtf").find(" \\}\\{\\\\rtf1\\cell"), std::string::npos);
-    EXPECT_NE(slurp(docum / "Physics_1.csv").find(",}{\\rtf1,"), std::string::npos);
+    EXPECT_NE(slurp(docum / "Physics_1.csv").find(";}{\\rtf1;"), std::string::npos);
     EXPECT_EQ(countAnswers(t).AKOLOTV, (std::array<int, 3>{10, 0, 0})); // reset after the documents
 
-    // Documents switched off: only the results table gains a row.
+    // The journal alone: the results table gains its row with it.
     end.SETT.setL(0, "P_ISET", false);
-    end.SETT.setL(0, "P_SSET", false);
-    QuestionTable again = table(states(1, 0, 0), 2);
-    finishRun(again, end, setup);
+    QuestionTable second = table(states(1, 0, 0), 2);
+    finishRun(second, end, setup);
     EXPECT_FALSE(fs::exists(docum / "}{_rtf1_2.rtf"));
     const std::string csv = slurp(docum / "Physics_1.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+
+    // Protocol and journal switched off: the run leaves nothing, not even a row of the results table.
+    end.SETT.setL(0, "P_SSET", false);
+    const std::string journal = slurp(docum / "Physics_1.rtf");
+    QuestionTable third = table(states(1, 0, 0), 2);
+    finishRun(third, end, setup);
+    EXPECT_EQ(slurp(docum / "Physics_1.csv"), csv);
+    EXPECT_EQ(slurp(docum / "Physics_1.rtf"), journal);
+    EXPECT_FALSE(fs::exists(docum / "}{_rtf1_2.rtf"));
+    TempDir fresh;
+    QuestionTable fourth = table(states(1, 0, 0), 2);
+    finishRun(fourth, end, protocolSetup(fresh.path(), fresh.path() / "Physics_1", false));
+    EXPECT_FALSE(fs::exists(fresh.path() / "DOCUM"));
 }

@@ -358,7 +358,8 @@ TEST(ResultsTable, FieldsAreSafeForSpreadsheets) {
         {"+1", "'+1"},
         {"-2", "'-2"},
         {"@SUM(A1)", "'@SUM(A1)"},
-        {"a,b", "\"a,b\""},
+        {"a,b", "a,b"},
+        {"a;b", "\"a;b\""},
         {"line\r\nbreak", "\"line\r\nbreak\""},
         {"", ""},
     };
@@ -373,19 +374,19 @@ TEST(ResultsTable, OneRowPerRunAfterTheHeading) {
     kv::core::DialogsScope scope(dialogs);
     RunResult r = run(7, 5, 1);
     r.FIO = "=cmd|' /C calc'!A0";
-    r.GROUP = "Группа, 1"_w;
+    r.GROUP = "Группа; 1"_w;
     r.questions[0].HINT_ = 1;
     ASSERT_TRUE(CREATEEXEDOC(r, "Хорошо"_w, 10, "CSV", d.setup).written);
     r.FIO = "Сидоров"_w;
     ASSERT_TRUE(CREATEEXEDOC(r, "Хорошо"_w, 10, "CSV", d.setup).written);
     const std::string csv = slurp(d.setup.PATHDOC / "Physics_1.csv");
     EXPECT_EQ(csv, "\xEF\xBB\xBF"
-                   "Дата,Начало,Окончание,Группа,Должность,Фамилия Имя Отчество,Тест,Разделы,Вопросов,Верно,Неверно,"
-                   "Без ответа,Баллы,Процент,Оценка,Подсказки\r\n"
-                   "13.12.2026,09:05:10,09:30:59,\"Группа, 1\",студент,'=cmd|' /C calc'!A0,Физика,1.Механика,7,5,1,1,"
-                   "10,71.4,Хорошо,1\r\n"
-                   "13.12.2026,09:05:10,09:30:59,\"Группа, 1\",студент,Сидоров,Физика,1.Механика,7,5,1,1,10,71.4,"
-                   "Хорошо,1\r\n");
+                   "Дата;Начало;Окончание;Группа;Должность;Фамилия Имя Отчество;Тест;Разделы;Вопросов;Верно;Неверно;"
+                   "Без ответа;Баллы;Процент;Оценка;Подсказки\r\n"
+                   "13.12.2026;09:05:10;09:30:59;\"Группа; 1\";студент;'=cmd|' /C calc'!A0;Физика;1.Механика;7;5;1;1;"
+                   "10;71,4;Хорошо;1\r\n"
+                   "13.12.2026;09:05:10;09:30:59;\"Группа; 1\";студент;Сидоров;Физика;1.Механика;7;5;1;1;10;71,4;"
+                   "Хорошо;1\r\n");
 }
 
 TEST(Journal, TwoProgramsFinishingAtOnceLoseNoRow) {
@@ -426,7 +427,7 @@ TEST(Journal, TwoProgramsFinishingAtOnceLoseNoRow) {
         for (int i = 0; i < 100; i += 33) {
             const std::string name = "P" + std::to_string(p) + "-" + std::to_string(i);
             EXPECT_EQ(occurrences(journal, " " + name + "\\cell"), 1u) << name;
-            EXPECT_EQ(occurrences(csv, "," + name + ","), 1u) << name;
+            EXPECT_EQ(occurrences(csv, ";" + name + ";"), 1u) << name;
         }
     }
     for (const auto& e : fs::directory_iterator(d.setup.PATHDOC)) { // no temporary file is left behind

@@ -7,6 +7,7 @@
 #include "forms/forms.h"
 #include "forms/pageview.h"
 #include "player/completion.h"
+#include "player/runticket.h"
 #include "player/ui/question.h"
 #include "player/ui/wintest.h"
 
@@ -82,12 +83,22 @@ void returnToIdle() {
 
 void ENDTEMA(int mode) {
     core::GlobalState& g = core::state();
+    const RunTicket run;
+    if (!run.current()) {
+        return; // no run, or its end is under way
+    }
     const std::optional<int> ending = confirmEnd(mode, g.LALLQUE);
-    if (!ending) {
+    // The clock may have ended the run while the candidate was asked.
+    if (!ending || !run.current()) {
         return;
     }
     mode = *ending;
-    pumpEvents();
+    showChanges();
+    if (!run.current()) {
+        return;
+    }
+    // From here on the run has one end, this one: no waiting handler of the run goes on after its wait.
+    beginRunEnd();
     g.TIME2 = core::nowTime();
     SETPROPERTY(kWinTest, "TmrTst", "Enabled", false);
     OTED(false);
@@ -107,13 +118,14 @@ void ENDTEMA(int mode) {
     end.ARESULT = g.ARESULT;
     end.SETT = g.SETT;
     end.PRTONLYF = g.PRTONLYF;
-    const protocol::ProtocolSetup setup = protocolSetup(g.PATHAPP, g.playedProgram, g.SETT.L("P_ISET"));
+    protocol::ProtocolSetup setup = protocolSetup(g.PATHAPP, g.playedProgram, g.SETT.L("P_ISET"));
+    setup.whileWaiting = showChanges; // the window repaints while another program holds the folder
     const EndOfRun result = finishRun(g.TEST, end, setup);
     g.AKOLOTV = result.tally.AKOLOTV;
 
     returnToIdle();
     DOMETHOD(kWinTest, "Grid1", "Refresh");
-    g.LTEMA = false;
+    finishRunEnd();
     g.LALLQUE = false;
     if (PageView* v = pageView(kWinTest, "Browser")) {
         v->setBodyHtml(result.resultPage);

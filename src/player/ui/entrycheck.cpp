@@ -11,6 +11,7 @@
 #include "player/answerentry.h"
 #include "player/answerstate.h"
 #include "player/questionpage.h"
+#include "player/runticket.h"
 #include "player/testreport.h"
 #include "player/ui/planwindow.h"
 #include "player/ui/question.h"
@@ -59,6 +60,7 @@ public:
         sett_ = g.SETT;
         rng_ = g.rng;
         ltema_ = g.LTEMA;
+        runEnding_ = g.runEnding;
         lallque_ = g.LALLQUE;
         kolquetest_ = g.KOLQUETEST;
         textque_ = g.TEXTQUE;
@@ -81,6 +83,7 @@ public:
         g.SETT = std::move(sett_);
         g.rng = rng_;
         g.LTEMA = ltema_;
+        g.runEnding = runEnding_;
         g.LALLQUE = lallque_;
         g.KOLQUETEST = kolquetest_;
         g.TEXTQUE = std::move(textque_);
@@ -104,7 +107,7 @@ private:
     core::QuestionTable test_;
     core::DbTable sett_;
     core::Random rng_;
-    bool ltema_ = false, lallque_ = false;
+    bool ltema_ = false, runEnding_ = false, lallque_ = false;
     int kolquetest_ = 0;
     std::string textque_, buthint_, abutot_;
     int nlotv_ = 0;
@@ -742,7 +745,7 @@ std::vector<KeyProblem> driveQuestions(CheckDialogs& dialogs) {
     core::GlobalState& g = core::state();
     const std::vector<std::size_t> records = g.TEST.visible();
     g.KOLQUETEST = static_cast<int>(records.size());
-    g.LTEMA = true;
+    beginRun();
     enableControl("Grid1", kWinTest);
     DOMETHOD(kWinTest, "Grid1", "Refresh");
     std::vector<KeyProblem> out;

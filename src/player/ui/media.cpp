@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "forms/forms.h"
+#include "player/runticket.h"
 #include "player/ui/clipwindow.h"
 #include "player/ui/planwindow.h"
 #include "player/ui/soundplayer.h"
@@ -37,7 +38,7 @@ std::filesystem::path mediaFile(std::string_view cp1251Name) {
 const core::Question* openQuestion() {
     const core::GlobalState& g = core::state();
     const std::size_t rec = g.TEST.current();
-    return g.LTEMA && rec < g.TEST.recordCount() ? &g.TEST.record(rec) : nullptr;
+    return runLive() && rec < g.TEST.recordCount() ? &g.TEST.record(rec) : nullptr;
 }
 
 } // namespace
@@ -74,9 +75,12 @@ void showPlan() {
         return;
     }
     core::GlobalState& g = core::state();
+    const RunTicket run;
+    const std::size_t rec = g.TEST.current();
     const char type = q->A_TYPE.empty() ? ' ' : q->A_TYPE[0];
     const PlanResult r = PLANTEST(mediaFile(q->F_PLAN), type, PlanPoint{g.ARCZONA[0], g.ARCZONA[1]});
-    if (!r.shown) {
+    // The marker belongs to the question that was open when the plan was shown, in a run still going.
+    if (!r.shown || !run.current() || g.TEST.current() != rec) {
         return;
     }
     g.ARCZONA = {r.zona.row, r.zona.col};

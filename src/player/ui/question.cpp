@@ -10,6 +10,7 @@
 #include "player/answerstate.h"
 #include "player/judging.h"
 #include "player/questionpage.h"
+#include "player/runticket.h"
 #include "player/ui/completion.h"
 #include "player/ui/media.h"
 #include "player/ui/teststart.h"
@@ -209,10 +210,12 @@ void OTED(bool readyOn) {
 
 void CLICKBIL() {
     core::GlobalState& g = core::state();
-    if (!g.LTEMA || g.TEST.current() >= g.TEST.recordCount()) {
+    const RunTicket run;
+    const std::size_t rec = g.TEST.current();
+    if (!run.current() || rec >= g.TEST.recordCount()) {
         return;
     }
-    const core::Question& q = currentQuestion();
+    const core::Question& q = g.TEST.record(rec);
     if (attemptsUsed(q, g.SETT.I("Q_REP"))) {
         core::MSGMY(kMsgAttemptsUsed);
         return;
@@ -222,14 +225,22 @@ void CLICKBIL() {
         core::MSGMY(error);
         return;
     }
-    if (PageView* v = pageView(kWinTest, "Browser")) {
-        v->setBodyHtml(g.TEXTQUE);
-    }
-    pumpEvents();
+    // The list is locked before the page is waited for, so that no other question can be chosen meanwhile.
     if (g.SETT.L("Q_NEXT") || g.SETT.I("Q_REP") == 0) {
         disableControl("Grid1", kWinTest);
     }
+    if (PageView* v = pageView(kWinTest, "Browser")) {
+        v->setBodyHtml(g.TEXTQUE);
+    }
+    showChanges();
+    // The clock may have ended the run while the page was shown, or another question have been chosen.
+    if (!run.current() || g.TEST.current() != rec) {
+        return;
+    }
     OTED(true);
+    if (!run.current()) {
+        return;
+    }
     releaseEntryControls();
 
     if (!core::alltrim(q.F_WAVE).empty()) {
@@ -279,6 +290,9 @@ void CLICKBIL() {
         }
     }
 
+    if (!run.current()) {
+        return; // the question clock never starts after the run
+    }
     setFocus("OtR", kWinTest);
     SETPROPERTY(kWinTest, "TmrQ", "Enabled", true);
     if (isControlDefined("txtDV", kWinTest)) {
@@ -340,7 +354,7 @@ void IANSW() {
 
 void CHANGEIANSW(const std::string& label, const std::string& alphabet) {
     SETPROPERTY(kWinTest, label, "Caption", nextCorrespondenceCaption(captionOf(label), alphabet));
-    pumpEvents();
+    showChanges();
 }
 
 void CLICKBUTOT(const std::string& tile) {
@@ -350,7 +364,7 @@ void CLICKBUTOT(const std::string& tile) {
     }
     const core::GlobalState& g = core::state();
     SETPROPERTY(kWinTest, num("BOt", n), "Picture", g.ABUTOT[n - 1] == '1' ? g.CPICTBUT1 : g.CPICTBUT0);
-    pumpEvents();
+    showChanges();
     redraw(kWinTest, num("LOt", n));
 }
 
@@ -359,7 +373,7 @@ void RESETBUTOT() {
     for (int n = 1; n <= kLabelCount; ++n) {
         if (g.ABUTOT[n - 1] != '0') {
             SETPROPERTY(kWinTest, num("BOt", n), "Picture", g.CPICTBUT0);
-            pumpEvents();
+            showChanges();
             redraw(kWinTest, num("LOt", n));
         }
     }
@@ -368,8 +382,9 @@ void RESETBUTOT() {
 
 void OTREADY() {
     core::GlobalState& g = core::state();
+    const RunTicket run;
     const std::size_t rec = g.TEST.current();
-    if (!g.LTEMA || rec >= g.TEST.recordCount()) {
+    if (!run.current() || rec >= g.TEST.recordCount()) {
         return;
     }
     const DrawnState drawn = drawnState();
@@ -378,10 +393,15 @@ void OTREADY() {
     if (PageView* v = pageView(kWinTest, "Browser")) {
         hintHeight = v->elementStyleHeight("hbut").value_or(std::string());
     }
+    // The page was asked while timers ran: a run that ended meanwhile has had its table reset, and the answer
+    // belongs to no question of it.
+    if (!run.current() || g.TEST.current() != rec) {
+        return;
+    }
     const Verdict verdict = answerQuestion(g.TEST, rec, entry, drawn, g.TEXTQUE, g.SETT.L("Q_HINT"), hintHeight);
     if (verdict.refused()) {
         core::MSGMY(verdict.refusal);
-        if (verdict.refocusEntry && isControlDefined("txtDV", kWinTest)) {
+        if (run.current() && verdict.refocusEntry && isControlDefined("txtDV", kWinTest)) {
             setFocus("txtDV", kWinTest);
         }
         return;
@@ -392,7 +412,15 @@ void OTREADY() {
     SETPROPERTY(kWinTest, "TmrQ", "Enabled", false);
     refreshQuestionRow(rec);
     OTED(false);
-    if (!STATIS()) {
+    if (!run.current()) {
+        return;
+    }
+    const bool goOn = STATIS();
+    // The box of STATIS may have stayed open until the time ran out: that run has had its end.
+    if (!run.current()) {
+        return;
+    }
+    if (!goOn) {
         ENDTEMA(3);
         return;
     }

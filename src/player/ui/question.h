@@ -14,9 +14,10 @@ namespace kv::player::ui {
 void OTED(bool readyOn);
 
 // Opens the current question of the list: refused when its attempts are used up or its text is damaged;
-// else shows its page (variant filled in, hint button in front), locks the list when the settings ask for
-// one question at a time, arms the media buttons, builds the entry control of its type and starts the
-// question clock.
+// else locks the list when the settings ask for one question at a time, shows its page (variant filled in,
+// hint button in front), arms the media buttons, builds the entry control of its type and starts the
+// question clock. Stops where it is when the run ends, or another question is chosen, while the page is
+// shown (timers run meanwhile; the user's input waits).
 void CLICKBIL();
 
 // Entry controls of the answer types, built by CLICKBIL for the current question.
@@ -35,7 +36,8 @@ void RESETBUTOT();
 
 // The answer-ready button: reads the answer panel, judges and records the answer, closes the question,
 // refreshes the statistics, ends the test when nothing is left and opens the next unanswered question when
-// the settings ask for it.
+// the settings ask for it. Records nothing, and goes no further, once the run it was pressed in has ended
+// during one of its waits (the page read, the statistics' box).
 void OTREADY();
 
 // Refreshes the statistics panel; false when the test must end.

@@ -27,6 +27,7 @@ void resetRunState() {
     g.ARCZONA = {10, 10};
     g.NTMR1 = 0;
     g.LTEMA = false;
+    g.runEnding = false;
     g.LALLQUE = false;
     g.TIME1.clear();
     g.TIME2.clear();

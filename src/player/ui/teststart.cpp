@@ -9,6 +9,7 @@
 #include "forms/pageview.h"
 #include "player/drawing.h"
 #include "player/loader.h"
+#include "player/runticket.h"
 #include "player/ui/completion.h"
 #include "player/ui/question.h"
 #include "player/ui/winsect.h"
@@ -64,7 +65,7 @@ void TESTDBSETTING() {
         SETPROPERTY(kWinTest, "lblTT", "Caption", "999");
     }
 
-    g.LTEMA = true;
+    beginRun();
     g.TIME1 = core::nowTime();
     g.NTMR1 = 0;
     SETPROPERTY(kWinTest, "lblTQ", "FontColor", kGreen);
@@ -84,6 +85,9 @@ void TESTDBSETTING() {
 void TIMERTST() {
     core::GlobalState& g = core::state();
     SETPROPERTY(kWinTest, "TmrTst", "Enabled", false);
+    if (!runLive()) {
+        return; // a tick that was due when the run ended: the clock stays off
+    }
     ++g.NTMR1;
     SETPROPERTY(kWinTest, "lblTT", "Caption", threeDigits(g.TIMETEST - g.NTMR1));
     if (g.NTMR1 >= g.TIMETEST) {
@@ -96,6 +100,9 @@ void TIMERTST() {
 void TIMERQ() {
     core::GlobalState& g = core::state();
     SETPROPERTY(kWinTest, "TmrQ", "Enabled", false);
+    if (!runLive()) {
+        return; // no run: the clock stays off and counts nothing into the next candidate's run
+    }
     const std::size_t rec = g.TEST.current();
     if (rec < g.TEST.recordCount()) {
         const int seconds = g.TEST.record(rec).TIMER_Q + 1;

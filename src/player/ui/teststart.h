@@ -18,10 +18,12 @@ void STARTTEMA();
 void TESTDBSETTING();
 
 // Tick of the test clock TmrTst (each minute): counts the minute, shows the minutes left and ends the test
-// in time-out mode once the limit is reached. The timer is off while its action runs.
+// in time-out mode once the limit is reached. The timer is off while its action runs, and stays off when no
+// run is live.
 void TIMERTST();
 
 // Tick of the question clock TmrQ (each second): adds a second to the open question and shows its total.
+// When no run is live it turns the clock off and counts nothing.
 void TIMERQ();
 
 } // namespace kv::player::ui
