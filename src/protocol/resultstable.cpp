@@ -4,6 +4,7 @@
 #include "core/datetime.h"
 #include "core/number.h"
 #include "core/text.h"
+#include "protocol/answerstable.h"
 #include "protocol/docfiles.h"
 
 #include <vector>
@@ -42,7 +43,8 @@ std::string utf8(std::string_view cp1251) {
 
 std::string resultsHeading() {
     return line({"Дата", "Начало", "Окончание", "Группа", "Должность", "Фамилия Имя Отчество", "Тест", "Разделы",
-                 "Вопросов", "Верно", "Неверно", "Без ответа", "Баллы", "Процент", "Оценка", "Подсказки"});
+                 "Вопросов", "Верно", "Неверно", "Без ответа", "Баллы", "Процент", "Оценка", "Подсказки",
+                 "Ключ прогона"});
 }
 
 std::string resultsLine(const RunResult& run, std::string_view CGRADE, int NPOINTS) {
@@ -50,7 +52,7 @@ std::string resultsLine(const RunResult& run, std::string_view CGRADE, int NPOIN
                  utf8(run.NAMETEST), utf8(core::alltrim(CSECT(run))), std::to_string(run.KOLQUETEST),
                  std::to_string(run.AKOLOTV[2]), std::to_string(run.AKOLOTV[1]), std::to_string(run.AKOLOTV[0]),
                  std::to_string(NPOINTS), core::writeNumber(NPROC(run), 1), utf8(CGRADE),
-                 std::to_string(hintCount(run))});
+                 std::to_string(hintCount(run)), run.runKey});
 }
 
 WriteOutcome RESULTSROW(const RunResult& run, std::string_view CGRADE, int NPOINTS, const ProtocolSetup& setup) {
@@ -78,6 +80,9 @@ WriteOutcome RESULTSROW(const RunResult& run, std::string_view CGRADE, int NPOIN
     text += resultsLine(run, CGRADE, NPOINTS);
     out.error = writeReplacing(out.path, text);
     out.written = out.error.empty();
+    // The run's answers, under the same lock.
+    out.answersPath = answersTablePath(setup);
+    out.answersError = appendRunAnswers(run, out.answersPath);
     return out;
 }
 
