@@ -224,7 +224,7 @@ struct QuestionAcc {
     double seconds = 0, attempts = 0, possible = 0, scored = 0;
     std::unordered_map<std::string, std::size_t> wrongAnswers;
     std::size_t otherWrong = 0;
-    std::string rightMask; // an option question's mask of a right answer: its key
+    std::string rightAnswer; // the first right answer read (for an option question, its mask: the key)
     std::size_t maskLength = 0;
     PairSums disc;
     std::vector<std::array<std::size_t, 3>> chosen; // per option: all, upper third, lower third
@@ -555,9 +555,10 @@ void Analyser::readAnswers(const std::string& path, int pass) {
             if (type == "выбор" && v != 0) {
                 const std::string_view mask = trim(answer);
                 qa.maskLength = std::max(qa.maskLength, std::min<std::size_t>(mask.size(), 9));
-                if (v == 2 && qa.rightMask.empty()) {
-                    qa.rightMask = std::string(mask.substr(0, 9));
-                }
+            }
+            // Without the test at hand, a right answer shows what the key accepts (not for a drawn variant).
+            if (v == 2 && qa.rightAnswer.empty() && type != "подстановка") {
+                qa.rightAnswer = std::string(trim(answer).substr(0, 200));
             }
             continue;
         }
@@ -713,8 +714,9 @@ void Analyser::finish() {
         if (const auto it = outline.find(qa.number); it != outline.end()) {
             s.key = it->second->key;
             s.opening = it->second->opening;
-        } else if (qa.type == "выбор" && !qa.rightMask.empty()) {
-            s.key = qa.rightMask;
+        } else {
+            s.key = qa.rightAnswer;
+            s.keyFromAnswers = !s.key.empty();
         }
         if (o_.outline) {
             if (const auto it = o_.outline->sections.find(qa.section); it != o_.outline->sections.end()) {

@@ -69,6 +69,7 @@ struct OptionShare {
 struct QuestionStats {
     int number = 0, section = 0;
     std::string type, sectionName, key, opening;
+    bool keyFromAnswers = false; // the test was not at hand: key is a right answer read from the table
     std::size_t asked = 0, right = 0, wrong = 0, unanswered = 0;
     double facility = 0;
     std::optional<double> discrimination;

@@ -137,6 +137,12 @@ std::string ranges(const std::vector<int>& numbers) {
     return out;
 }
 
+// The key as the test states it, or in italics a right answer from the table.
+std::string keyText(const QuestionStats& q) {
+    const std::string shown = esc(q.key.size() > 60 ? q.key.substr(0, 60) + "…" : q.key);
+    return q.keyFromAnswers ? "<i title=\"верный ответ из таблицы\">" + shown + "</i>" : shown;
+}
+
 std::string questionLabel(const QuestionStats& q) {
     std::string out = "<b>" + std::to_string(q.number) + "</b>";
     if (!q.opening.empty()) {
@@ -278,7 +284,7 @@ std::string reportHtml(const Analysis& a, std::string_view madeOn) {
          "был задан (вопрос без ответа считается неверным). Различающая способность — корреляция ответа на вопрос "
          "(1 верно, 0 нет) с долей верных ответов участника на остальные вопросы; ниже 0,2 — вопрос плохо отделяет "
          "сильных участников от слабых, ниже нуля — сильные отвечают на него хуже слабых, что чаще всего значит "
-         "ошибку в ключе.</p>\n<table>" +
+         "ошибку в ключе. Ключ курсивом — верный ответ из таблицы ответов (программа теста не указана).</p>\n<table>" +
          head({"Вопрос", "Раздел", "Тип", "Ключ", "Задан", "Доля верных", "Различающая способность", "Время, с",
                "Подсказка", "Попыток", "Замечания"}) +
          "<tbody>";
@@ -288,10 +294,9 @@ std::string reportHtml(const Analysis& a, std::string_view madeOn) {
             flags += (flags.empty() ? "" : "<br>") + esc(f);
         }
         h += "<tr>" + cell(questionLabel(q)) + cell(std::to_string(q.section), true) + cell(esc(q.type)) +
-             cell(esc(q.key.size() > 60 ? q.key.substr(0, 60) + "…" : q.key)) + cell(count(q.asked), true) +
-             cell(decimal(q.facility, 2), true) + cell(optionalNumber(q.discrimination, 2), true) +
-             cell(decimal(q.meanSeconds, 0), true) + cell(share(q.hintRate), true) +
-             cell(q.meanAttempts > 0 ? decimal(q.meanAttempts, 2) : "—", true) +
+             cell(keyText(q)) + cell(count(q.asked), true) + cell(decimal(q.facility, 2), true) +
+             cell(optionalNumber(q.discrimination, 2), true) + cell(decimal(q.meanSeconds, 0), true) +
+             cell(share(q.hintRate), true) + cell(q.meanAttempts > 0 ? decimal(q.meanAttempts, 2) : "—", true) +
              cell(flags.empty() ? "" : "<span class=\"flag\">" + flags + "</span>") + "</tr>";
     }
     h += "</tbody></table>\n";
@@ -347,7 +352,7 @@ std::string reportHtml(const Analysis& a, std::string_view madeOn) {
                 if (i == 0) {
                     const std::string span = std::to_string(q.topWrong.size());
                     h += "<td rowspan=\"" + span + "\">" + questionLabel(q) + "</td><td rowspan=\"" + span + "\">" +
-                         esc(q.key) + "</td>";
+                         keyText(q) + "</td>";
                 }
                 h += cell(q.topWrong[i].first.empty() ? "<i>пусто</i>" : esc(q.topWrong[i].first)) +
                      cell(count(q.topWrong[i].second), true) + "</tr>";
