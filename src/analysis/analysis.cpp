@@ -896,6 +896,7 @@ std::optional<Analysis> analyse(const ReportOptions& options, std::string& error
         program = names.front();
     }
     std::vector<std::string> results, answers;
+    std::vector<fs::path> seen;
     for (const auto& given : options.folders) {
         const fs::path folder = protocolFolder(given);
         std::error_code ec;
@@ -903,6 +904,12 @@ std::optional<Analysis> analyse(const ReportOptions& options, std::string& error
             error = "Нет папки " + fileName(given);
             return std::nullopt;
         }
+        // A folder named twice (itself and the folder holding it, say) is read once.
+        const fs::path canonical = fs::weakly_canonical(folder, ec);
+        if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) {
+            continue;
+        }
+        seen.push_back(canonical);
         if (fs::exists(folder / (program + ".csv"), ec)) {
             results.push_back(fileName(folder / (program + ".csv")));
         }

@@ -1,8 +1,9 @@
 #include "analysis/htmlreport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <system_error>
 
 namespace kv::analysis {
 
@@ -30,6 +31,14 @@ thead { display: table-header-group; }
 @page { size: A4; margin: 12mm; }
 @media print { body { margin: 0; } }
 )";
+
+// A number with a decimal point whatever the process's locale (a Russian desktop's would put a comma into the
+// SVG's coordinates).
+std::string fixed(double value, int decimals) {
+    char b[64];
+    const auto [end, error] = std::to_chars(b, b + sizeof b, value, std::chars_format::fixed, decimals);
+    return error == std::errc() ? std::string(b, end) : std::string("0");
+}
 
 std::string esc(std::string_view s) {
     return escapeHtml(s);
@@ -72,11 +81,7 @@ std::string chart(const Histogram& h, const std::string& title, const std::strin
     std::string svg = "<div class=\"chart\"><h3>" + title + "</h3><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                       std::to_string(width) + "\" height=\"" + std::to_string(height) +
                       "\" font-size=\"10\" font-family=\"sans-serif\" role=\"img\">";
-    const auto num = [](double v) {
-        char b[32];
-        std::snprintf(b, sizeof b, "%.1f", v);
-        return std::string(b);
-    };
+    const auto num = [](double v) { return fixed(v, 1); };
     svg += "<line x1=\"" + num(left) + "\" y1=\"" + num(top + plotH) + "\" x2=\"" + num(left + plotW) + "\" y2=\"" +
            num(top + plotH) + "\" stroke=\"#333\"/>";
     svg +=
@@ -154,9 +159,7 @@ std::string questionLabel(const QuestionStats& q) {
 } // namespace
 
 std::string decimal(double value, int decimals) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.*f", decimals, value);
-    std::string out(b);
+    std::string out = fixed(value, decimals);
     for (char& c : out) {
         if (c == '.') {
             c = ',';

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -115,7 +116,7 @@ struct HandExample {
     }
     Analysis analyse(std::size_t minRuns = 2) {
         ReportOptions o;
-        o.folders = {tmp.path()}; // the program's folder: its DOCUM is read
+        o.folders = {tmp.path(), docum}; // the program's folder stands for its DOCUM, which is read once
         o.minRunsForReliability = minRuns;
         std::string error;
         auto a = kv::analysis::analyse(o, error);
@@ -220,6 +221,23 @@ TEST(Analysis, TheReportEscapesWhatCandidatesTyped) {
     EXPECT_NE(html.find("Пропущено строк: <b>10</b>"), std::string::npos);
     EXPECT_EQ(html.find("http://"), html.find("http://www.w3.org/2000/svg")); // nothing fetched
     EXPECT_EQ(escapeHtml("a\x01<\xFF\xD0\x96"), "a &lt;\xEF\xBF\xBD\xD0\x96");
+}
+
+// On a Russian desktop (decimal comma in the process's locale, as Qt sets it) the figures keep their comma and
+// the pictures' coordinates their point.
+TEST(Analysis, TheReportIsTheSameUnderARussianLocale) {
+    HandExample ex;
+    const Analysis a = ex.analyse();
+    const std::string before = reportHtml(a, "x");
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "ru_RU.UTF-8") == nullptr) {
+        GTEST_SKIP() << "the ru_RU.UTF-8 locale is not installed";
+    }
+    const std::string after = reportHtml(a, "x");
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(decimal(-0.25, 1), "-0,2");
+    EXPECT_EQ(decimal(-0.01, 1), "0,0");
 }
 
 TEST(Analysis, ReliabilityOnlyOverRunsGivenTheSameQuestions) {
