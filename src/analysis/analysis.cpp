@@ -672,7 +672,7 @@ void Analyser::finish() {
     std::stable_sort(a_.grades.begin(), a_.grades.end(),
                      [](const auto& x, const auto& y) { return x.second > y.second; });
 
-    std::size_t answersOnly = 0, resultsOnly = 0, mismatched = 0;
+    std::size_t answersOnly = 0, resultsOnly = 0, mismatched = 0, disagreeing = 0;
     for (std::size_t i = 0; i < a_.runs.size(); ++i) {
         const Run& r = a_.runs[i];
         if (!r.inResults) {
@@ -681,7 +681,14 @@ void Analyser::finish() {
             ++resultsOnly;
         } else if (r.answered != r.questions) {
             ++mismatched;
+        } else if (r.right != acc_[i].right) {
+            ++disagreeing; // one of the two rows was changed by hand
         }
+    }
+    if (disagreeing > 0) {
+        a_.notes.push_back("Прогонов, у которых число верных ответов в таблице результатов не совпадает с таблицей "
+                           "ответов (одну из них исправляли вручную): " +
+                           std::to_string(disagreeing) + ".");
     }
     if (answersOnly > 0) {
         a_.notes.push_back("Прогонов только в таблице ответов (нет строки в таблице результатов): " +

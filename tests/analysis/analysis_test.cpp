@@ -272,6 +272,27 @@ TEST(Analysis, ReliabilityOnlyOverRunsGivenTheSameQuestions) {
     EXPECT_NE(a->notes.size(), 0u); // runs without a results row are noted
 }
 
+// A run whose two rows disagree (one of them changed by hand) and runs found in one table only are noted.
+TEST(Analysis, RunsTheTwoTablesDisagreeOnAreNoted) {
+    TempDir tmp;
+    spit(tmp.path() / "T-answers.csv", kBom + kAnswersHeading + answer("k1", "A", 1, "текст", 2, "X") +
+                                           answer("k1", "A", 2, "текст", 1, "Y") +
+                                           answer("k3", "C", 1, "текст", 2, "X"));
+    spit(tmp.path() / "T.csv", kBom + kResultsHeading +
+                                   result("k1", "A", "09:00:00", "09:05:00", 2, 0, 0, "100.0", "5") +
+                                   result("k2", "B", "09:00:00", "09:05:00", 1, 1, 0, "50.0", "3"));
+    ReportOptions o;
+    o.folders = {tmp.path()};
+    std::string error;
+    const auto a = analyse(o, error);
+    ASSERT_TRUE(a) << error;
+    EXPECT_EQ(a->runs.size(), 3u);
+    ASSERT_EQ(a->notes.size(), 3u);
+    EXPECT_NE(a->notes[0].find("не совпадает с таблицей ответов"), std::string::npos) << a->notes[0];
+    EXPECT_NE(a->notes[1].find("только в таблице ответов"), std::string::npos) << a->notes[1];
+    EXPECT_NE(a->notes[2].find("без строк в таблице ответов"), std::string::npos) << a->notes[2];
+}
+
 TEST(Analysis, NothingToAnalyseSaysWhy) {
     TempDir tmp;
     ReportOptions o;
