@@ -8,7 +8,7 @@ build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS [TARGET...]]}
 seconds=${2:-600}
 [ $# -ge 2 ] && shift 2 || shift $#
 here=$(cd "$(dirname "$0")" && pwd)
-targets=${*:-archive bzip2 dbf ini loader markup resources rtf sections}
+targets=${*:-analysis archive bzip2 dbf ini loader markup resources rtf sections}
 status=0
 mkdir -p "$build/fuzz-crashes"
 for t in $targets; do

@@ -17,6 +17,8 @@ KV_PACKAGES=(
     gstreamer1.0-alsa gstreamer1.0-pulseaudio timgm6mb-soundfont
     libreoffice-writer-nogui python3-uno
     python3 python3-docx python3-pil
+    # The analysis test checks its statistics against an independent computation with numpy.
+    python3-numpy
     # /usr/bin/time measures the peak memory in bench/player_start.sh.
     time
     imagemagick xdotool x11-xkb-utils poppler-utils

@@ -33,6 +33,9 @@ struct Question {
     int HINT_ = 0;        // N 1
     std::string SHOW_Q;   // C 15
     std::string Q_TXT;    // C 800
+    // Not a field of the table: the answer of the latest judged attempt, kept whole for the answers table
+    // (FACT_ANS joins every attempt with "-" and is cut to its width).
+    std::string lastAnswer;
 };
 
 class QuestionTable {

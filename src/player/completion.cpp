@@ -6,6 +6,7 @@
 #include "core/fileio.h"
 #include "core/number.h"
 #include "core/text.h"
+#include "protocol/answerstable.h"
 #include "protocol/rtftext.h"
 
 namespace kv::player {
@@ -85,6 +86,7 @@ void resetQuestionTable(core::QuestionTable& TEST) {
         TEST.set(rec, &core::Question::TYPE_OTVET, 0);
         TEST.set(rec, &core::Question::ATT_Q, 0);
         TEST.set(rec, &core::Question::FACT_ANS, "");
+        TEST.set(rec, &core::Question::lastAnswer, "");
         TEST.set(rec, &core::Question::TIMER_Q, 0);
         TEST.set(rec, &core::Question::HINT_, 0);
     }
@@ -102,6 +104,7 @@ protocol::RunResult runResultOf(const core::QuestionTable& TEST, const RunEnd& e
     r.TIME1 = end.TIME1;
     r.TIME2 = end.TIME2;
     r.date = core::today();
+    r.runKey = protocol::newRunKey(r.date, r.TIME2);
     r.AKOLOTV = tally.AKOLOTV;
     TEST.forEach([&](std::size_t, const core::Question& q) { r.questions.push_back(q); });
     r.Q_MIX = end.SETT.I("Q_MIX");

@@ -129,6 +129,7 @@ void resetQuestions(core::QuestionTable& test) {
         q.TYPE_OTVET = 0;
         q.ATT_Q = 0;
         q.FACT_ANS.clear();
+        q.lastAnswer.clear();
         q.TIMER_Q = 0;
         q.HINT_ = 0;
         test.put(rec, std::move(q));

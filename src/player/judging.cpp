@@ -205,6 +205,7 @@ void recordAnswer(core::QuestionTable& test, std::size_t rec, const Verdict& ver
     const std::string_view before = core::rtrim(q.FACT_ANS);
     const std::string factAns = alltrim(before).empty() ? verdict.answer : std::string(before) + "-" + verdict.answer;
     test.set(rec, &core::Question::FACT_ANS, factAns);
+    test.set(rec, &core::Question::lastAnswer, verdict.answer);
     test.set(rec, &core::Question::Q_TXT, qTxt);
     if (hintOpened) {
         test.set(rec, &core::Question::HINT_, 1);

@@ -1,6 +1,8 @@
 #include "player/testreport.h"
 
+#include "analysis/htmlreport.h"
 #include "core/cp1251.h"
+#include "core/datetime.h"
 #include "core/dialogs.h"
 #include "core/fileio.h"
 #include "core/number.h"
@@ -12,10 +14,13 @@
 #include "player/keycheck.h"
 #include "player/loader.h"
 #include "player/pagehtml.h"
+#include "player/questionpage.h"
+#include "protocol/answerstable.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 namespace kv::player {
@@ -268,6 +273,112 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// The first words of a question's text, up to about 80 characters (Windows-1251).
+std::string openingWords(std::string_view text) {
+    std::string out;
+    bool blank = false;
+    for (const char c : text) {
+        const bool space = static_cast<unsigned char>(c) <= ' ';
+        if (space) {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) {
+            if (out.size() >= 70) {
+                return out + "…"_w;
+            }
+            out += ' ';
+            blank = false;
+        }
+        out += c;
+        if (out.size() >= 100) {
+            return out + "…"_w;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool testOutline(const std::string& path, analysis::TestOutline& out, std::string& reason) {
+    const LoadedStateGuard keep;
+    const LoadedTest loaded(path);
+    if (!loaded.ok()) {
+        std::ostringstream why;
+        loaded.printFailure(why);
+        reason = why.str();
+        while (!reason.empty() && reason.back() == '\n') {
+            reason.pop_back();
+        }
+        return false;
+    }
+    const auto& g = core::state();
+    out = {};
+    out.name = u8(core::alltrim(g.NAMETEST));
+    const int n = core::tokenCount(g.CSECTION, "*");
+    for (int i = 1; i <= n; ++i) {
+        const std::string piece = core::tokenPick(g.CSECTION, i, "*");
+        out.sections[static_cast<int>(core::val(core::tokenPick(piece, 1, ":")))] =
+            u8(core::alltrim(core::tokenPick(piece, 2, ":")));
+    }
+    for (std::size_t i = 0; i < g.TEST.recordCount(); ++i) {
+        const core::Question& q = g.TEST.record(i);
+        analysis::OutlineQuestion o;
+        o.number = q.Q_NUM;
+        o.section = q.Q_SECT;
+        o.type = std::string(protocol::answerTypeWord(q.A_TYPE));
+        o.key = u8(core::alltrim(q.A_TRUE));
+        o.opening = u8(openingWords(questionText(pageText(questionHtml(g.TEXTTEST, q.Q_NUM))).text));
+        out.questions.push_back(std::move(o));
+    }
+    return true;
+}
+
+std::string tableName(const std::string& path) {
+    std::string name = std::filesystem::path(core::fsPath(path)).filename().string();
+    if (name.size() > 4) {
+        const std::string ending = core::upper(name.substr(name.size() - 4));
+        if (ending == ".EXE" || ending == ".PKD") {
+            name.resize(name.size() - 4);
+        }
+    }
+    return name;
+}
+
+AnalysisReport analysisReport(const std::vector<std::string>& folders, const std::string& test, std::string table) {
+    AnalysisReport out;
+    analysis::ReportOptions options;
+    for (const auto& f : folders) {
+        options.folders.push_back(core::fsPath(f));
+    }
+    if (!test.empty()) {
+        analysis::TestOutline outline;
+        if (!testOutline(test, outline, out.summary)) {
+            return out;
+        }
+        options.outline = std::move(outline);
+        if (table.empty()) {
+            table = tableName(test);
+        }
+    }
+    options.program = table;
+    std::string error;
+    const auto analysis = analysis::analyse(options, error);
+    if (!analysis) {
+        out.summary = error;
+        return out;
+    }
+    out.html = analysis::reportHtml(*analysis, core::formatDate(core::today()) + " " + core::nowTime());
+    out.summary = "Прогонов: " + std::to_string(analysis->runs.size()) +
+                  ", вопросов: " + std::to_string(analysis->questions.size()) +
+                  ", пропущено строк: " + std::to_string(analysis->problemCount);
+    out.table = analysis->program;
+    out.ok = true;
+    return out;
+}
 
 std::string checkBuiltTest(const std::string& path, const KeyCheck& keys) {
     const LoadedStateGuard keep;

@@ -2,6 +2,8 @@
 // The command-line tool's "inspect" command: loads a test program (or a ".pkd" container file) as the player
 // does, into a scratch folder of its own, and describes what it found.
 
+#include "analysis/analysis.h"
+
 #include <functional>
 #include <ostream>
 #include <string>
@@ -34,5 +36,26 @@ std::vector<std::string> checkLoadedTest(const std::string& archive, const std::
 // program or test file at path, empty when all is well (or when it cannot be loaded, which the build has
 // reported). The global state the builder uses is left as it was.
 std::string checkBuiltTest(const std::string& path, const KeyCheck& keys);
+
+// What the analysis of a test shows of its questions: the test's name, its sections and, per question, the
+// answer type, the key and the opening words, loaded like inspectCommand from a test program or a ".pkd" file.
+// The loaded parts of the global state are left as they were. False with the reason (UTF-8) when the test
+// cannot be loaded.
+bool testOutline(const std::string& path, analysis::TestOutline& out, std::string& reason);
+
+// The analysis report of a test's tables in folders (protocol folders or the folders holding them). test is a
+// test program or ".pkd" file whose questions the report shows, or empty; table the tables' name, or empty for the
+// test's own (or the only one in the folders). On success html holds the page and summary a line for the user;
+// else summary holds the reason. Texts are UTF-8.
+struct AnalysisReport {
+    bool ok = false;
+    std::string html;
+    std::string summary;
+    std::string table; // the name of the tables read
+};
+AnalysisReport analysisReport(const std::vector<std::string>& folders, const std::string& test, std::string table = {});
+
+// The name the tables of a test are written under: the file name without a ".exe" or ".pkd" ending.
+std::string tableName(const std::string& path);
 
 } // namespace kv::player

@@ -344,6 +344,10 @@ WriteOutcome CREATEEXEDOC(RunResult run, std::string_view CGRADE, int NPOINTS, s
     if (!out.error.empty()) {
         core::MSGMY(what + ":\r\n" + core::pathText(core::fromFsPath(out.path)) + "\r\n" + core::fromUtf8(out.error));
     }
+    if (!out.answersError.empty()) {
+        core::MSGMY("Таблица ответов не записана"_w + ":\r\n" + core::pathText(core::fromFsPath(out.answersPath)) +
+                    "\r\n" + core::fromUtf8(out.answersError));
+    }
     return out;
 }
 

@@ -36,6 +36,9 @@ struct WriteOutcome {
     bool written = false;
     std::filesystem::path path;
     std::string error;
+    // The results table's writer also adds the run to the answers table: the file and, when it failed, why.
+    std::filesystem::path answersPath;
+    std::string answersError;
 };
 
 // The journal and the results table of a program: its file name without a ".exe" ending, plus ".rtf" or

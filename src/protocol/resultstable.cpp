@@ -4,6 +4,7 @@
 #include "core/datetime.h"
 #include "core/number.h"
 #include "core/text.h"
+#include "protocol/answerstable.h"
 #include "protocol/docfiles.h"
 
 namespace kv::protocol {
@@ -71,6 +72,7 @@ const std::vector<ResultsColumn>& resultsColumns() {
         {"Процент", [](R r) { return csvNumber(NPROC(r.run), 1); }},
         {"Оценка", [](R r) { return utf8(r.CGRADE); }},
         {"Подсказки", [](R r) { return whole(hintCount(r.run)); }},
+        {"Ключ прогона", [](R r) { return r.run.runKey; }},
     };
     return columns;
 }
@@ -121,6 +123,9 @@ WriteOutcome RESULTSROW(const RunResult& run, std::string_view CGRADE, int NPOIN
     }
     out.error = appendToTable(out.path, resultsHeading(), resultsLine(run, CGRADE, NPOINTS));
     out.written = out.error.empty();
+    // The run's answers, under the same lock.
+    out.answersPath = answersTablePath(setup);
+    out.answersError = appendRunAnswers(run, out.answersPath);
     return out;
 }
 

@@ -19,6 +19,7 @@ struct RunResult {
     std::string GROUP;
     std::string DOLGN;
     std::string NAMETEST;
+    std::string runKey; // joins the run's row of the results table to its rows of the answers table
     std::vector<core::SectionRecord> ASECTIONSEL; // the sections chosen for the run, in order
     int KOLQUETEST = 0;                           // questions in the run
     int TIMETEST = 0;                             // time limit of the run in minutes

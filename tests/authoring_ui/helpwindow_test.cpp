@@ -80,7 +80,8 @@ TEST_F(HelpWindowTest, WithNoHelpFileTheBuiltInPageIsShownWithTheTeachersSection
     for (const char* section :
          {"Как создать тест", "Ошибки и журнал проверки", "Как читать журнал проверки",
           "Что видит и делает тестируемый", "Как передать тест тестируемым", "«Файл теста открыт другой программой»",
-          ".~lock.", "Файл .pkd для Pelkorin", "Проверка ключа", ".odt", ".rtf", "libqt6webenginecore6-bin"}) {
+          ".~lock.", "Файл .pkd для Pelkorin", "Проверка ключа", ".odt", ".rtf", "libqt6webenginecore6-bin",
+          "Анализ результатов теста", "вероятно, ошибка в ключе"}) {
         EXPECT_NE(text.find(section), std::string::npos) << section;
     }
 }

@@ -268,6 +268,35 @@ TEST_F(CliTest, ExtractionCountsTheFilesWritten) {
     EXPECT_EQ(std::distance(fs::directory_iterator(work_ / "out"), fs::directory_iterator()), 2);
 }
 
+TEST_F(CliTest, ReportOfAProtocolFolder) {
+    const std::string heading = "\xEF\xBB\xBF"
+                                "Ключ прогона;Дата;Группа;Фамилия Имя Отчество;Тест;Раздел;Название раздела;Вопрос;"
+                                "Тип ответа;Результат;Попыток;Секунд;Подсказка;Баллов за вопрос;Баллов получено;"
+                                "Ответ\r\n";
+    fs::create_directories(work_ / "DOCUM");
+    std::ofstream(work_ / "DOCUM" / "Physics_1-answers.csv", std::ios::binary)
+        << heading << "k1;13.12.2026;7А;Иванов;Физика;1;Механика;1;текст;верно;1;10;нет;1;1;ОМ\r\n"
+        << "k2;13.12.2026;7А;Петров;Физика;1;Механика;1;текст;неверно;1;10;нет;1;0;ВОЛЬТ\r\n"
+        << "broken\r\n";
+    // The program's folder stands for its DOCUM; the report goes to <test>-анализ.html in the current folder.
+    const CliRun run = runCli({"report", "."});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(run.shows("Прогонов: 2, вопросов: 1, пропущено строк: 1")) << run.out;
+    EXPECT_TRUE(run.shows("Отчёт записан: " + (work_ / "Physics_1-анализ.html").string())) << run.out;
+    EXPECT_NE(slurp(work_ / "Physics_1-анализ.html").find("Анализ теста «Физика»"), std::string::npos);
+
+    // A table name without its program; a program that is not there; two tests in the folder.
+    EXPECT_EQ(runCli({"report", "DOCUM", "--test", "Physics_1", "-o", "r.html"}).status, 0);
+    EXPECT_TRUE(fs::exists(work_ / "r.html"));
+    const CliRun missing = runCli({"report", "DOCUM", "--test", "Physics_1.exe"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.shows("Файл не найден")) << missing.out;
+    std::ofstream(work_ / "DOCUM" / "Chemistry_1.csv") << "x\r\n";
+    const CliRun two = runCli({"report", "DOCUM"});
+    EXPECT_EQ(two.status, 1);
+    EXPECT_TRUE(two.shows("Chemistry_1 Physics_1; укажите тест (--test)")) << two.out;
+}
+
 TEST_F(CliTest, CommandLineErrorsAndHelp) {
     const std::vector<std::vector<std::string>> wrong = {
         {},
@@ -281,6 +310,10 @@ TEST_F(CliTest, CommandLineErrorsAndHelp) {
         {"extract", "a", "b", "c"},
         {"pkd-extract", "a"},
         {"inspect", "a", "b"},
+        {"report"},
+        {"report", "DOCUM", "--test"},
+        {"report", "DOCUM", "-o", "a.html", "-o", "b.html"},
+        {"report", "DOCUM", "--bogus"},
     };
     for (const auto& args : wrong) {
         const CliRun run = runCli(args);
@@ -290,7 +323,7 @@ TEST_F(CliTest, CommandLineErrorsAndHelp) {
     const CliRun help = runCli({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* command : {"build ", "--pkd", "--one-shot", "--template", "build-pkd", "resources", "extract",
-                                "pkd-list", "pkd-extract", "inspect"}) {
+                                "pkd-list", "pkd-extract", "inspect", "report"}) {
         EXPECT_TRUE(help.shows(command)) << command;
     }
     // A missing document is the build's own message, not a command-line error.

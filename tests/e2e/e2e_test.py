@@ -470,9 +470,25 @@ def check_documents(docum):
         check(got.get(k) == v, f"results table {k}: {got.get(k)!r}, expected {v!r}")
     check(re.fullmatch(r"\d\d\.\d\d\.\d{4}", got["Дата"]) and re.fullmatch(r"\d\d:\d\d:\d\d", got["Начало"])
           and got["Начало"] <= got["Окончание"], f"results table times: {got}")
+
+    # The answers table: every question of the run under the key that ends its results-table row.
+    answers = os.path.join(docum, "sample_1-answers.csv")
+    check(os.path.exists(answers), f"no answers table sample_1-answers.csv in DOCUM: {names}")
+    with open(answers, encoding="utf-8-sig", newline="") as f:
+        rows = {int(r["Вопрос"]): r for r in csv.DictReader(f, delimiter=";")}
+    check(sorted(rows) == list(range(1, 12)), f"answers table questions: {sorted(rows)}")
+    given = {1: "0110", 2: "51", 3: "3241", 4: "1", 5: "180°", 6: "5.0", 7: "12.04.1961", 8: "ВБА", 9: "АМПЕР", 11: ""}
+    for n, r in rows.items():
+        verdict = "верно" if n in RIGHT else "неверно" if n in WRONG else "нет ответа"
+        check(r["Ключ прогона"] == got["Ключ прогона"] and r["Фамилия Имя Отчество"] == NAME,
+              f"answers row {n}: {r}")
+        check(r["Результат"] == verdict and r["Подсказка"] == ("да" if n == 9 else "нет")
+              and r["Попыток"] == ("0" if n == 11 else "1"), f"answers row {n}: {r}")
+        check(int(r["Баллов получено"]) == (POINTS[n] if n in RIGHT else 0), f"answers row {n} points: {r}")
+        check(r["Ответ"] == given[n] if n in given else r["Ответ"].startswith("PLAN: "), f"answers row {n}: {r}")
     # Besides the folder's hidden lock file, nothing else.
-    check({n for n in names if not n.startswith(".")} == {NAME + "_1.rtf", "sample_1.rtf", "sample_1.csv"},
-          f"DOCUM holds {names}")
+    check({n for n in names if not n.startswith(".")} ==
+          {NAME + "_1.rtf", "sample_1.rtf", "sample_1.csv", "sample_1-answers.csv"}, f"DOCUM holds {names}")
 
 
 def main():

@@ -37,6 +37,7 @@ QuestionTable table(const std::vector<int>& states, int ball, const std::vector<
         q.N_RND = static_cast<int>(states.size() - i);
         q.SHOW_Q = "    Вопрос    "_w + std::to_string(q.Q_NUM);
         q.FACT_ANS = "1-2";
+        q.lastAnswer = "2";
         q.ATT_Q = 1;
         q.TIMER_Q = 7;
         q.HINT_ = 1;
@@ -152,6 +153,7 @@ TEST(Completion, QuestionTableIsReadyForTheNextCandidate) {
         EXPECT_EQ(q.TYPE_OTVET, 0);
         EXPECT_EQ(q.ATT_Q, 0);
         EXPECT_EQ(q.FACT_ANS, "");
+        EXPECT_EQ(q.lastAnswer, "");
         EXPECT_EQ(q.TIMER_Q, 0);
         EXPECT_EQ(q.HINT_, 0); // a second candidate starts with every hint flag at 0
         EXPECT_EQ(q.Q_TXT, "Вопрос "_w + std::to_string(rec + 1));
@@ -199,6 +201,14 @@ TEST(Completion, FinishRunWritesTheDocumentsBeforeTheReset) {
     EXPECT_NE(slurp(docum / "Physics_1.rtf").find(" \\}\\{\\\\rtf1\\cell"), std::string::npos);
     EXPECT_NE(slurp(docum / "Physics_1.csv").find(";}{\\rtf1;"), std::string::npos);
     EXPECT_EQ(countAnswers(t).AKOLOTV, (std::array<int, 3>{10, 0, 0})); // reset after the documents
+    // Every question of the run in the answers table, under the key that ends the run's results row.
+    const std::string answers = slurp(docum / "Physics_1-answers.csv");
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 11);
+    const std::string key = answers.substr(answers.find("\r\n") + 2, 24);
+    EXPECT_NE(slurp(docum / "Physics_1.csv").find("," + key + "\r\n"), std::string::npos) << key;
+    EXPECT_NE(answers.find(key + ";"), std::string::npos);
+    EXPECT_NE(answers.find(";Физика;1;Механика;1;выбор;верно;1;7;да;2;2;2\r\n"), std::string::npos) << answers;
+    EXPECT_NE(answers.find(";Физика;1;Механика;10;выбор;нет ответа;1;7;да;2;0;\r\n"), std::string::npos);
 
     // The journal alone: the results table gains its row with it.
     end.SETT.setL(0, "P_ISET", false);

@@ -271,6 +271,7 @@ TEST(RecordAnswerTest, FieldsKeepTheirWidths) {
     recordAnswer(test, rec, judge("S", "B", text(std::string(100, 'x'))), std::string(900, 'q'), false);
     recordAnswer(test, rec, judge("S", "B", text(std::string(100, 'y'))), std::string(900, 'q'), false);
     EXPECT_EQ(test.record(rec).FACT_ANS, std::string(100, 'X') + "-" + std::string(49, 'Y'));
+    EXPECT_EQ(test.record(rec).lastAnswer, std::string(100, 'Y')); // the answers table keeps the last one whole
     EXPECT_EQ(test.record(rec).Q_TXT.size(), 800u);
 }
 

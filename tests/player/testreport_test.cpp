@@ -37,6 +37,14 @@ private:
     std::optional<std::string> old_;
 };
 
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        ++n;
+    }
+    return n;
+}
+
 Fixture sample() {
     Fixture f;
     f.comment = "Физика: 7 класс:Kvarton-QZ=3.5=pk10~htmdb!!1:Механика:2:1:10*2:Оптика:1:1:5*"_w;
@@ -124,6 +132,47 @@ TEST(InspectTest, FailuresExitWithOneAndTheReason) {
         EXPECT_NE(out.str().find(reason), std::string::npos) << path << ": " << out.str();
     }
     EXPECT_TRUE(playertest::folderListing(tmp.dir() + "system-tmp/kvts").empty());
+}
+
+// The analysis with the test program at hand: the tables named after the program, the questions' opening words,
+// keys and section names from the test, and rows of questions the test does not have skipped.
+TEST(AnalysisReportTest, TheProgramGivesTheQuestionsAndRulesOutOtherTestsRows) {
+    TempDir tmp;
+    TmpdirOverride tmpdir(tmp.sub("system-tmp"));
+    const std::string program = tmp.file("Physics_1");
+    playertest::buildProgram(sample(), program, tmp.sub("work"));
+    const std::string docum = tmp.sub("DOCUM");
+    std::string answers = "\xEF\xBB\xBF"
+                          "Ключ прогона;Дата;Группа;Фамилия Имя Отчество;Тест;Раздел;Название раздела;Вопрос;"
+                          "Тип ответа;Результат;Попыток;Секунд;Подсказка;Баллов за вопрос;Баллов получено;Ответ\r\n";
+    const auto row = [](int run, int q, const char* type, bool right, const char* given) {
+        return "k" + std::to_string(run) + ";13.12.2026;7А;Ученик;Физика;1;;" + std::to_string(q) + ";" + type + ";" +
+               (right ? "верно;1;10;нет;2;2;" : "неверно;1;10;нет;2;0;") + given + "\r\n";
+    };
+    for (int r = 0; r < 4; ++r) {
+        answers += row(r, 1, "выбор", r % 2 == 0, r % 2 == 0 ? "011" : "010");
+        answers += row(r, 2, "текст", r < 3, r < 3 ? "ПАРИЖ" : "ЛИОН");
+    }
+    answers += row(9, 4, "текст", true, "X"); // no question 4 in this test
+    answers += row(9, 3, "текст", true, "X"); // question 3 asks for a number
+    playertest::spit(docum + "Physics_1-answers.csv", answers);
+    playertest::spit(docum + "Other_1-answers.csv", answers); // another program's table is not read
+
+    const AnalysisReport report = analysisReport({tmp.dir()}, program);
+    ASSERT_TRUE(report.ok) << report.summary;
+    EXPECT_EQ(report.table, "Physics_1");
+    EXPECT_EQ(report.summary, "Прогонов: 4, вопросов: 2, пропущено строк: 2");
+    EXPECT_NE(report.html.find("Анализ теста «Физика»"), std::string::npos);
+    EXPECT_NE(report.html.find("<b>2</b> b</td>"), std::string::npos); // the question's opening words
+    EXPECT_NE(report.html.find("<td>Париж</td>"), std::string::npos);  // its key as the test states it
+    EXPECT_NE(report.html.find("<td>Механика</td>"), std::string::npos);
+    EXPECT_EQ(occurrences(report.html, "строка другого теста"), 3u); // the count, and the two rows listed
+
+    const AnalysisReport missing = analysisReport({tmp.dir()}, tmp.file("Missing"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.summary.find("Отсутствует файл"), std::string::npos) << missing.summary;
+    EXPECT_EQ(tableName(tmp.file("Physics_1.EXE")), "Physics_1");
+    EXPECT_EQ(tableName(tmp.file("Физика.pkd")), "Физика");
 }
 
 } // namespace

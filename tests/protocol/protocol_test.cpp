@@ -5,6 +5,7 @@
 #include "core/dialogs.h"
 #include "core/text.h"
 #include "formats/resources.h"
+#include "protocol/answerstable.h"
 #include "protocol/docfiles.h"
 #include "protocol/protocol.h"
 #include "protocol/protocoltest.h"
@@ -373,6 +374,7 @@ TEST(ResultsTable, OneRowPerRunAfterTheHeading) {
     kv::core::CollectingDialogs dialogs;
     kv::core::DialogsScope scope(dialogs);
     RunResult r = run(7, 5, 1);
+    r.runKey = "20261213-093059-0000abcd";
     r.FIO = "=cmd|' /C calc'!A0";
     r.GROUP = "Группа; 1"_w;
     r.questions[0].HINT_ = 1;
@@ -382,11 +384,71 @@ TEST(ResultsTable, OneRowPerRunAfterTheHeading) {
     const std::string csv = slurp(d.setup.PATHDOC / "Physics_1.csv");
     EXPECT_EQ(csv, "\xEF\xBB\xBF"
                    "Дата;Начало;Окончание;Группа;Должность;Фамилия Имя Отчество;Тест;Разделы;Вопросов;Верно;Неверно;"
-                   "Без ответа;Баллы;Процент;Оценка;Подсказки\r\n"
+                   "Без ответа;Баллы;Процент;Оценка;Подсказки;Ключ прогона\r\n"
                    "13.12.2026;09:05:10;09:30:59;\"Группа; 1\";студент;'=cmd|' /C calc'!A0;Физика;1.Механика;7;5;1;1;"
-                   "10;71,4;Хорошо;1\r\n"
+                   "10;71,4;Хорошо;1;20261213-093059-0000abcd\r\n"
                    "13.12.2026;09:05:10;09:30:59;\"Группа; 1\";студент;Сидоров;Физика;1.Механика;7;5;1;1;10;71,4;"
-                   "Хорошо;1\r\n");
+                   "Хорошо;1;20261213-093059-0000abcd\r\n");
+}
+
+TEST(AnswersTable, EveryQuestionOfTheRunBesideItsResultsRow) {
+    Docs d;
+    kv::core::CollectingDialogs dialogs;
+    kv::core::DialogsScope scope(dialogs);
+    RunResult r = run(3, 1, 1);
+    r.runKey = "20261213-093059-0000abcd";
+    r.GROUP = "ПИ;21"_w;
+    r.questions[0].A_TYPE = " ";
+    r.questions[0].FACT_ANS = "0110";
+    r.questions[0].lastAnswer = "0110";
+    r.questions[0].ATT_Q = 1;
+    r.questions[0].TIMER_Q = 42;
+    r.questions[0].HINT_ = 1;
+    r.questions[1].A_TYPE = "N";
+    r.questions[1].FACT_ANS = "3-4--5"; // three attempts: 3, 4 and -5
+    r.questions[1].lastAnswer = "-5";
+    r.questions[1].ATT_Q = 3;
+    r.questions[1].TIMER_Q = 7;
+    r.questions[2].A_TYPE = "S";
+    ASSERT_TRUE(CREATEEXEDOC(r, "", 2, "CSV", d.setup).written);
+    r.runKey = "20261213-093100-0000abce";
+    r.FIO = "Петров \"Пётр\""_w;
+    r.questions.resize(1);
+    ASSERT_TRUE(CREATEEXEDOC(r, "", 2, "CSV", d.setup).written);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(answersTablePath(d.setup), d.setup.PATHDOC / "Physics_1-answers.csv");
+    const std::string csv = slurp(d.setup.PATHDOC / "Physics_1-answers.csv");
+    EXPECT_EQ(csv,
+              "\xEF\xBB\xBF"
+              "Ключ прогона;Дата;Группа;Фамилия Имя Отчество;Тест;Раздел;Название раздела;Вопрос;Тип ответа;"
+              "Результат;Попыток;Секунд;Подсказка;Баллов за вопрос;Баллов получено;Ответ\r\n"
+              "20261213-093059-0000abcd;13.12.2026;\"ПИ;21\";Иванов Иван;Физика;1;Механика;1;выбор;верно;1;42;да;2;"
+              "2;0110\r\n"
+              "20261213-093059-0000abcd;13.12.2026;\"ПИ;21\";Иванов Иван;Физика;1;Механика;2;число;неверно;3;7;нет;"
+              "2;0;'-5\r\n"
+              "20261213-093059-0000abcd;13.12.2026;\"ПИ;21\";Иванов Иван;Физика;1;Механика;3;текст;нет ответа;0;0;"
+              "нет;2;0;\r\n"
+              "20261213-093100-0000abce;13.12.2026;\"ПИ;21\";\"Петров \"\"Пётр\"\"\";Физика;1;Механика;1;выбор;"
+              "верно;1;42;да;2;2;0110\r\n");
+}
+
+TEST(AnswersTable, AFailedWriteIsReportedAndTheResultsRowStays) {
+    Docs d;
+    kv::core::CollectingDialogs dialogs;
+    kv::core::DialogsScope scope(dialogs);
+    fs::create_directories(d.setup.PATHDOC / "Physics_1-answers.csv"); // a folder where the table should be
+    const auto out = CREATEEXEDOC(run(2, 1, 0), "", 2, "CSV", d.setup);
+    EXPECT_TRUE(out.written);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].rfind("Таблица ответов не записана:\r\n"_w, 0), 0u);
+}
+
+TEST(AnswersTable, RunKeysDifferAndSayWhen) {
+    const std::string a = newRunKey({2026, 12, 13}, "09:30:59");
+    const std::string b = newRunKey({2026, 12, 13}, "09:30:59");
+    EXPECT_EQ(a.rfind("20261213-093059-", 0), 0u);
+    EXPECT_EQ(a.size(), 24u);
+    EXPECT_NE(a, b);
 }
 
 TEST(Journal, TwoProgramsFinishingAtOnceLoseNoRow) {
@@ -423,6 +485,8 @@ TEST(Journal, TwoProgramsFinishingAtOnceLoseNoRow) {
     EXPECT_EQ(occurrences(journal, "%%%"), 1u);
     const std::string csv = slurp(d.setup.PATHDOC / "Physics_1.csv");
     EXPECT_EQ(occurrences(csv, "\r\n"), 201u); // the heading and 200 runs
+    const std::string answers = slurp(d.setup.PATHDOC / "Physics_1-answers.csv");
+    EXPECT_EQ(occurrences(answers, "\r\n"), 601u); // the heading and 3 rows for each of 200 runs
     for (int p = 0; p < 2; ++p) {
         for (int i = 0; i < 100; i += 33) {
             const std::string name = "P" + std::to_string(p) + "-" + std::to_string(i);

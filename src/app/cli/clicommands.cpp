@@ -7,6 +7,7 @@
 #include "authoring/office.h"
 #include "authoring/officelistener.h"
 #include "authoring/summary.h"
+#include "core/atomicfile.h"
 #include "core/cp1251.h"
 #include "core/dbtable.h"
 #include "core/dialogs.h"
@@ -410,6 +411,59 @@ int pkdExtractCommand(const std::string& path, const std::string& folder) {
     return whole ? kDone : kFailed;
 }
 
+// "report FOLDER... [--test PROGRAM|FILE.pkd] [-o FILE.html]".
+int reportCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> folders;
+    std::string test, output;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--test" || a == "-o") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                return wrongUsage("после " + a +
+                                  (a == "-o" ? " нужен файл отчёта (html)" : " нужна программа теста или файл .pkd"));
+            }
+            std::string& target = a == "-o" ? output : test;
+            if (!target.empty()) {
+                return wrongUsage(a + " указан дважды");
+            }
+            target = argPath(args[++i]);
+        } else if (a.starts_with("-")) {
+            return wrongUsage("неизвестный параметр " + a + " команды report");
+        } else if (!a.empty()) {
+            folders.push_back(argPath(a));
+        }
+    }
+    if (folders.empty()) {
+        return wrongUsage("команде report нужна папка протоколов (DOCUM или папка программы)");
+    }
+    std::string table;
+    if (!test.empty() && !core::fileExists(test)) {
+        // A name without a file: the tables of that name, without the questions' texts.
+        if (core::fileNameOf(test) != player::tableName(test) ||
+            core::fileNameOf(test).find('.') != std::string::npos) {
+            say("Файл не найден:"_w + " " + core::pathText(test));
+            return kFailed;
+        }
+        table = core::fileNameOf(test);
+        test.clear();
+    }
+    const player::AnalysisReport report = player::analysisReport(folders, test, table);
+    if (!report.ok) {
+        std::cout << report.summary << "\n";
+        return kFailed;
+    }
+    if (output.empty()) {
+        output = argPath(report.table + "-анализ.html");
+    }
+    if (!core::writeFileAtomic(core::fsPath(output), report.html)) {
+        say("Не удалось записать файл"_w + " " + core::pathText(output));
+        return kFailed;
+    }
+    std::cout << report.summary << "\n"
+              << "Отчёт записан: " << core::toUtf8(core::pathText(output)) << "\n";
+    return kDone;
+}
+
 } // namespace
 
 std::string helpText() {
@@ -459,6 +513,20 @@ std::string helpText() {
       засчитывается неверно (номер, начало текста, что случилось, что исправить),
       а также название теста с «:». Код завершения 0 - всё в порядке, 1 - есть
       замечания (или тест не загружен).
+  kvarton-cli report ПАПКА... [--test ПРОГРАММА|ФАЙЛ.pkd] [-o ФАЙЛ.html]
+      Составляет анализ теста по таблицам результатов и ответов (<тест>.csv и
+      <тест>-answers.csv) одной или нескольких папок протоколов DOCUM (можно указать
+      папку программы теста, в которой лежит DOCUM): итоги теста, распределения
+      результатов и времени, надёжность (альфа Кронбаха), по каждому вопросу - долю
+      верных ответов, различающую способность, время, подсказки и замечания
+      («слишком лёгкий», «вероятно, ошибка в ключе»), выбор вариантов верхней и
+      нижней третью участников, частые неверные ответы, таблицы разделов и
+      участников, пропущенные строки таблиц. Отчёт - один файл HTML, который
+      открывается в любом браузере и печатается.
+      --test  программа теста или файл .pkd: в отчёте будут начало текста и ключ
+              каждого вопроса; таблицы берутся с именем программы. Без --test в
+              папках должны быть таблицы одного теста.
+      -o      файл отчёта (по умолчанию <тест>-анализ.html в текущей папке)
   kvarton-cli --help
       Эта справка.
 
@@ -487,6 +555,9 @@ int run(const std::vector<std::string>& args) {
     }
     if (command == "build-pkd") {
         return buildPkdCommand(args);
+    }
+    if (command == "report") {
+        return reportCommand(args);
     }
     struct Fixed {
         const char* name;

@@ -310,6 +310,11 @@ bool defineGenWindow(const GenWindowServices& given) {
                 .tooltip(std::string("Описание программы"_w))
                 .back(kWhite)
                 .onAction(showHelpWindow),
+            button("ButReport", 660, 125, 100, 24)
+                .caption(std::string("Анализ"_w))
+                .tooltip(std::string("Анализ результатов тестирования по папке протоколов"_w))
+                .back(kWhite)
+                .onAction([services] { openReport(services.report); }),
             label("LblPr", 310, 153, 220, 20)
                 .caption(std::string("  Обработка файла проекта...  "_w))
                 .font("Arial", 11)

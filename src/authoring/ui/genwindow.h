@@ -3,6 +3,7 @@
 // protocol template and the testing parameters, and builds the test program with one button.
 
 #include "authoring/ui/logwindow.h"
+#include "authoring/ui/reportwindow.h"
 
 #include <functional>
 #include <string>
@@ -28,6 +29,8 @@ struct GenWindowServices {
     // start in. The chosen path, empty when the author cancelled.
     std::function<std::string(const std::string& description, const std::string& patterns, const std::string& folder)>
         chooseFile;
+    // What the analysis of a test asks of the desktop (reportwindow.h).
+    ReportServices report;
     // A LibreOffice kept running for the window's conversions; null: each conversion starts its own.
     OfficeListener* office = nullptr;
 };
