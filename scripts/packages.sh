@@ -20,6 +20,9 @@ KV_PACKAGES=(
     # /usr/bin/time measures the peak memory in bench/player_start.sh.
     time
     imagemagick xdotool x11-xkb-utils poppler-utils
+    # Candidates sit at Russian desktops: the tests also run under ru_RU.UTF-8 (decimal comma), which
+    # kv_install_packages generates when the machine lacks it.
+    locales
     # The sanitizer build of the tests (scripts/test): clang 14 with its sanitizer runtimes; ccache keeps
     # rebuilds short.
     clang-14 libclang-rt-14-dev ccache
@@ -33,16 +36,30 @@ kv_install_packages() {
             missing+=("$p")
         fi
     done
-    if [ ${#missing[@]} -eq 0 ]; then
-        return 0
-    fi
-    echo "Installing missing packages: ${missing[*]}"
     local sudo=""
     if [ "$(id -u)" -ne 0 ]; then
         sudo="sudo"
     fi
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing missing packages: ${missing[*]}"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+    kv_generate_locale
+}
+
+# Generates the Russian desktop's locale (ru_RU.UTF-8) when the machine does not have it yet.
+kv_generate_locale() {
+    if locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then
+        return 0
+    fi
+    echo "Generating the locale ru_RU.UTF-8"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo sed -i 's/^# *\(ru_RU\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    $sudo locale-gen
 }
 
 # kv_build [FOLDER [BUILD_TYPE [TARGET...]]]: configures and builds in FOLDER of the repository (build,

@@ -8,6 +8,7 @@
 #include "forms/rtftext.h"
 #include "forms/testing.h"
 #include "recording_dialogs.h"
+#include "support/russian_locale.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -285,6 +286,21 @@ TEST_F(Forms, ControlValues) {
     setValue("rtf", "WinT", R"({\rtf1{\fonttbl{\f0 Arial;}}\f0 Line\par \'c4\'e0})");
     EXPECT_EQ(kv::core::toUtf8(getValue("rtf", "WinT").toString()).substr(0, 5), "{\\rtf");
     EXPECT_TRUE(recorder().messages.empty());
+}
+
+TEST_F(Forms, NumbersAreTheSameUnderARussianLocale) {
+    const kv::testsupport::RussianLocale russian;
+    EXPECT_EQ(Value(9.7).toString(), "9.7");
+    EXPECT_EQ(Value(0.1 + 0.2).toString(), "0.3");
+    EXPECT_EQ(Value(-1234.5).toString(), "-1234.5");
+    EXPECT_DOUBLE_EQ(Value("2.5").toNumber(), 2.5);
+    EXPECT_EQ(Value(" 12.7kg").toInt(), 12);
+    WindowDef w{.name = "WinT", .width = 300, .height = 100};
+    w.controls = {masked("txtDV", 0, 0, 100, 22, MaskType::Number, "99.9")};
+    ASSERT_TRUE(defineWindow(w));
+    setValue("txtDV", "WinT", 9.7);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(widgetOf("WinT", "txtDV"))->text().toStdString(), "9.7");
+    EXPECT_DOUBLE_EQ(getValue("txtDV", "WinT").toNumber(), 9.7);
 }
 
 TEST_F(Forms, EmptyHotKeySwallowsItsKey) {
