@@ -4,6 +4,7 @@
 #include "core/cp1251.h"
 #include "core/questiontable.h"
 #include "core/random.h"
+#include "player/completion.h"
 #include "player/drawing.h"
 #include "player/sections.h"
 
@@ -184,13 +185,18 @@ TEST(Drawing, SameSeedSameRunAndResetForTheNextCandidate) {
     prepareQuestions(b, list, 2, rb);
     EXPECT_EQ(a.visible(), b.visible());
     a.set(a.visible().front(), &core::Question::TIMER_Q, 30);
-    resetQuestions(a);
+    // The table is reset as the end of a run resets it.
+    resetQuestionTable(a);
     EXPECT_EQ(a.count(), 16u);
     a.forEach([](std::size_t, const core::Question& q) {
         EXPECT_EQ(q.TIMER_Q, 0);
         EXPECT_EQ(q.N_RND, 0);
         EXPECT_TRUE(q.SHOW_Q.empty());
     });
+    // The next candidate's draw starts from the same table: the same seed gives the same run again.
+    core::Random again(99);
+    prepareQuestions(a, list, 2, again);
+    EXPECT_EQ(a.visible(), b.visible());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The result documents of a run: RTF values and placeholders, the standard protocol, the journal, the results
 // table, their files in the protocol folder, and two programs finishing runs at once.
 
+#include "core/atomicfile.h"
 #include "core/cp1251.h"
 #include "core/dialogs.h"
 #include "core/text.h"
@@ -455,8 +456,16 @@ TEST(Journal, TwoProgramsFinishingAtOnceLoseNoRow) {
             EXPECT_EQ(occurrences(csv, "," + name + ","), 1u) << name;
         }
     }
-    for (const auto& e : fs::directory_iterator(d.setup.PATHDOC)) { // no temporary file is left behind
-        EXPECT_EQ(e.path().filename().string().rfind(".kvtmp", 0), std::string::npos) << e.path();
+    // No temporary file is left behind: none has the mark of the writer's temporary names (".NAME.kvpart-XXXXXX",
+    // as one made here shows).
+    const std::string mark = ".kvpart-";
+    kv::testsupport::TempDir probeFolder;
+    kv::core::AtomicFile probe;
+    ASSERT_TRUE(probe.open(probeFolder.path(), "Physics_1.rtf"));
+    ASSERT_EQ(probe.tempPath().filename().string().rfind(".Physics_1.rtf" + mark, 0), 0u) << probe.tempPath();
+    for (const auto& e : fs::directory_iterator(d.setup.PATHDOC)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find(mark), std::string::npos) << e.path();
     }
 }
 
