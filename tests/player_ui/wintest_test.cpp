@@ -313,7 +313,8 @@ TEST_F(Player, SectionChoice) {
 
 // A section list another tool wrote: the empty section and the one asking too much still start a run.
 TEST_F(Player, DamagedSectionListStillRuns) {
-    playertest::Fixture f = algebra("1:Алгебра:10:40:15*7:Пусто:3:0:5*2:Геометрия:x:0:10*"_w);
+    // Section 7 declares questions the test lacks and is left out: one section is left, taken without asking.
+    playertest::Fixture f = algebra("1:Алгебра:10:40:15*7:Пусто:3:0:5*"_w);
     f.settings->setL(0, "T_SECT", true);
     ASSERT_TRUE(open(f));
     start();
@@ -321,6 +322,19 @@ TEST_F(Player, DamagedSectionListStillRuns) {
     ASSERT_TRUE(g.LTEMA) << "only one section is usable: taken without asking";
     EXPECT_EQ(g.KOLQUETEST, 10);
     EXPECT_EQ(caption("lblTema"), std::string(" (Раздел: 1 )"_w));
+}
+
+TEST_F(Player, ASectionOfNoQuestionsStaysInTheLineAndTheTime) {
+    // Section 2's count reads as 0 ("x" is no number): it asks nothing, but it is part of the run.
+    playertest::Fixture f = algebra("1:Алгебра:10:40:15*2:Геометрия:x:0:10*"_w);
+    ASSERT_TRUE(open(f));
+    start();
+    auto& g = core::state();
+    ASSERT_TRUE(g.LTEMA);
+    EXPECT_EQ(g.KOLQUETEST, 10);
+    EXPECT_EQ(g.TIMETEST, 25);
+    EXPECT_EQ(caption("lblTema"), std::string(" (Раздел: 1 2 )"_w));
+    EXPECT_EQ(caption("lblTT"), "025");
 }
 
 TEST_F(Player, ShuffledListInterleavesTheSections) {
