@@ -251,6 +251,7 @@ TEST_F(Player, StartTakesBothSectionsAndStopReturnsToIdle) {
     EXPECT_EQ(caption("Start"), std::string("Старт тест"_w));
     EXPECT_TRUE(GETPROPERTY(kWinTest, "txtFio", "Enabled").toBool());
     EXPECT_EQ(list()->rowCount(), 16) << "one blank row per question until the next start";
+    EXPECT_TRUE(list()->selectionModel()->selectedRows().isEmpty()) << "a blank row is highlighted";
     // The result page names the test and the candidate, and the run's row is in the results table.
     ASSERT_TRUE(page->waitLoaded());
     const std::string result = page->bodyText();
@@ -258,6 +259,7 @@ TEST_F(Player, StartTakesBothSectionsAndStopReturnsToIdle) {
     EXPECT_NE(result.find("Вопросов 10"_w), std::string::npos) << result;
     EXPECT_NE(result.find("Незачёт"_w), std::string::npos) << "nothing answered: the lower grade";
     EXPECT_TRUE(getValue("txtFio", kWinTest).toString().empty());
+    shot(widgetOf(kWinTest), "wintest-after-run");
     const std::string table = kv::testsupport::slurp(tmp.path() / "DOCUM" / "Algebra.csv");
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 2) << "heading and one run:\n" << table;
 
