@@ -50,7 +50,7 @@ kv_install_packages() {
 
 # Generates the Russian desktop's locale (ru_RU.UTF-8) when the machine does not have it yet.
 kv_generate_locale() {
-    if locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then
+    if locale -a 2>/dev/null | grep -ix 'ru_RU\.utf-\?8' >/dev/null; then
         return 0
     fi
     echo "Generating the locale ru_RU.UTF-8"
