@@ -22,6 +22,9 @@ KV_PACKAGES=(
     # /usr/bin/time measures the peak memory in bench/player_start.sh.
     time
     imagemagick xdotool x11-xkb-utils poppler-utils
+    # Candidates sit at Russian desktops: the tests also run under ru_RU.UTF-8 (decimal comma), which
+    # kv_install_packages generates when the machine lacks it.
+    locales
     # ccache keeps rebuilds short.
     ccache
 )
@@ -38,16 +41,33 @@ kv_install_packages() {
             missing+=("$p")
         fi
     done
-    if [ ${#missing[@]} -eq 0 ]; then
-        return 0
-    fi
-    echo "Installing missing packages: ${missing[*]}"
     local sudo=""
     if [ "$(id -u)" -ne 0 ]; then
         sudo="sudo"
     fi
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing missing packages: ${missing[*]}"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+    kv_generate_locale
+}
+
+# Generates the Russian desktop's locale (ru_RU.UTF-8) when the machine does not have it yet.
+kv_generate_locale() {
+    if locale -a 2>/dev/null | grep -ix 'ru_RU\.utf-\?8' >/dev/null; then
+        return 0
+    fi
+    echo "Generating the locale ru_RU.UTF-8"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo sed -i 's/^# *\(ru_RU\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    if ! grep -q '^ru_RU\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        echo 'ru_RU.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+    $sudo locale-gen
 }
 
 # kv_build [FOLDER [BUILD_TYPE [TARGET...]]]: configures and builds in FOLDER of the repository (build,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <system_error>
 
 namespace kv::core {
 
@@ -82,10 +82,18 @@ std::string writeNumber(double value, int decimals) {
     if (r == 0) {
         r = 0; // no "-0"
     }
-    // A large number or many places need more than a small buffer: the text is never cut short.
-    std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, r)), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, r);
-    return text;
+    // to_chars writes a decimal point whatever the process locale (printf would write the desktop's decimal
+    // comma). A large number or many places need more than a small buffer: the text is never cut short.
+    std::string text(64, '\0');
+    while (true) {
+        const auto [end, ec] =
+            std::to_chars(text.data(), text.data() + text.size(), r, std::chars_format::fixed, decimals);
+        if (ec == std::errc()) {
+            text.resize(static_cast<std::size_t>(end - text.data()));
+            return text;
+        }
+        text.resize(text.size() * 4);
+    }
 }
 
 } // namespace kv::core

@@ -1,8 +1,9 @@
 #include "forms/value.h"
 
+#include "core/number.h"
+
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace kv::forms {
 
@@ -27,7 +28,7 @@ double Value::toNumber() const {
         return *b ? 1 : 0;
     }
     if (auto s = std::get_if<std::string>(&v_)) {
-        return std::strtod(s->c_str(), nullptr);
+        return core::val(*s); // the leading number, read with a decimal point whatever the locale
     }
     return 0;
 }
@@ -41,9 +42,10 @@ std::string Value::toString() const {
         return *s;
     }
     if (auto d = std::get_if<double>(&v_)) {
+        // Ten significant digits and a decimal point, whatever the locale (as printf's "%.10g" in the C locale).
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.10g", *d);
-        return buf;
+        const auto end = std::to_chars(buf, buf + sizeof buf, *d, std::chars_format::general, 10).ptr;
+        return std::string(buf, end);
     }
     if (auto b = std::get_if<bool>(&v_)) {
         return *b ? "true" : "false";

@@ -64,34 +64,6 @@ NumberMask numberMaskOfKey(std::string_view key) {
     return numberMask(core::before(k, "="));
 }
 
-bool fitsNumberMask(const NumberMask& mask, std::string_view typed) {
-    std::size_t i = 0;
-    if (i < typed.size() && (typed[i] == '-' || typed[i] == '+')) {
-        ++i; // a sign takes the first integer place
-    }
-    int intPlaces = static_cast<int>(i);
-    while (i < typed.size() && typed[i] >= '0' && typed[i] <= '9') {
-        ++i;
-        ++intPlaces;
-    }
-    if (intPlaces > mask.integerPlaces) {
-        return false;
-    }
-    if (i == typed.size()) {
-        return true;
-    }
-    if (typed[i] != '.' || mask.decimals == 0) {
-        return false;
-    }
-    ++i;
-    int decimals = 0;
-    while (i < typed.size() && typed[i] >= '0' && typed[i] <= '9') {
-        ++i;
-        ++decimals;
-    }
-    return i == typed.size() && decimals <= mask.decimals;
-}
-
 std::string maskedNumberText(double value, const NumberMask& mask) {
     return core::writeNumber(value, mask.decimals);
 }
@@ -187,7 +159,8 @@ ShuffledList shuffleList(std::string_view key, core::Random& rng) {
     const std::string k = questionKey(key);
     const auto eq = k.find('=');
     // Without "=" the text before it is empty (no item is correct) and the whole key lists the items.
-    const int correct = eq == std::string::npos ? 0 : static_cast<int>(val(std::string_view(k).substr(0, eq)));
+    // The position is compared as the number it reads as: "2.7" names no item (not item 2).
+    const double correct = eq == std::string::npos ? 0 : val(std::string_view(k).substr(0, eq));
     const std::string_view rest = eq == std::string::npos ? std::string_view(k) : std::string_view(k).substr(eq + 1);
     const auto items = listSplit(alltrim(rest), ",");
 

@@ -33,9 +33,6 @@ struct NumberMask {
 NumberMask numberMask(std::string_view numberText);
 // The mask of a number key: from the text before the first "=" when the key is a range.
 NumberMask numberMaskOfKey(std::string_view key);
-// Whether a typed text fits the mask: an optional leading "-" or "+" on an integer place, at most
-// integerPlaces characters before the point, at most decimals digits after it. An empty text fits (it reads 0).
-bool fitsNumberMask(const NumberMask& mask, std::string_view typed);
 // The number as the box shows it and as it is recorded: decimal, the mask's decimals, no leading blanks.
 std::string maskedNumberText(double value, const NumberMask& mask);
 

@@ -120,20 +120,4 @@ int prepareQuestions(core::QuestionTable& test, const std::vector<core::SectionR
     return counter;
 }
 
-void resetQuestions(core::QuestionTable& test) {
-    test.recallAll();
-    for (std::size_t rec = 0; rec < test.recordCount(); ++rec) {
-        core::Question q = test.record(rec);
-        q.N_RND = 0;
-        q.SHOW_Q.clear();
-        q.TYPE_OTVET = 0;
-        q.ATT_Q = 0;
-        q.FACT_ANS.clear();
-        q.lastAnswer.clear();
-        q.TIMER_Q = 0;
-        q.HINT_ = 0;
-        test.put(rec, std::move(q));
-    }
-}
-
 } // namespace kv::player

@@ -38,8 +38,4 @@ std::string questionLabel(int number);
 int prepareQuestions(core::QuestionTable& test, const std::vector<core::SectionRecord>& chosen, int qMix,
                      core::Random& rng);
 
-// Puts the table back as it was before any run: every record visible with N_RND, SHOW_Q, TYPE_OTVET,
-// ATT_Q, FACT_ANS, TIMER_Q and HINT_ cleared (Q_TXT and the order stay).
-void resetQuestions(core::QuestionTable& test);
-
 } // namespace kv::player

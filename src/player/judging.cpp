@@ -19,21 +19,6 @@ using core::upper;
 
 namespace {
 
-// Whether a text has a leading numeric part (leading blanks, a sign, digits or a point with digits).
-bool readsAsNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
-        ++i;
-    }
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        ++i;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-    }
-    return i < text.size() && text[i] >= '0' && text[i] <= '9';
-}
-
 Verdict refuse(std::string_view message, bool entryBox) {
     Verdict v;
     v.refusal = message;
@@ -98,15 +83,13 @@ Verdict judgeNumber(const std::string& k, const Entry& entry) {
         const bool right = e == k;
         return verdict(std::move(e), right);
     }
-    const std::string lowText = core::tokenPick(k, 1, "=");
-    const std::string highText = core::tokenPick(k, 2, "=");
-    // A bound that is not a number makes no range: such a key is never met.
-    if (!readsAsNumber(lowText) || !readsAsNumber(highText)) {
-        return verdict(std::move(e), false);
-    }
+    // The bounds read as numbers do: their leading numeric part, 0 when there is none (so "0=" is the range
+    // from 0 to 0, and "-5=x" the one from -5 to 0).
+    const double low = core::val(core::tokenPick(k, 1, "="));
+    const double high = core::val(core::tokenPick(k, 2, "="));
     // The recorded number is the one compared, so that the range sees what the box showed.
     const double n = core::val(e);
-    const bool right = core::val(lowText) <= n && n <= core::val(highText);
+    const bool right = low <= n && n <= high;
     return verdict(std::move(e), right);
 }
 
@@ -156,14 +139,11 @@ Verdict judgePlan(const std::string& k, const Entry& entry) {
         return refuse(kMsgNoMarker, false);
     }
     std::string e = "PLAN: " + std::to_string(entry.markerColumn) + " " + std::to_string(entry.markerRow);
-    // AZONAXYWH: the zone of the key; a key with fewer than four numbers has no zone and is never met.
+    // AZONAXYWH: the first four pieces of the key read as numbers; a piece that is missing or not a number
+    // reads as 0.
     double zone[4] = {};
     for (int i = 0; i < 4; ++i) {
-        const std::string piece = core::tokenPick(k, i + 1, " ");
-        if (!readsAsNumber(piece)) {
-            return verdict(std::move(e), false);
-        }
-        zone[i] = core::val(piece);
+        zone[i] = core::val(core::tokenPick(k, i + 1, " "));
     }
     const double col = entry.markerColumn;
     const double row = entry.markerRow;

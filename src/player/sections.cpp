@@ -67,7 +67,10 @@ std::vector<core::SectionRecord> offeredSections(std::string_view csection, cons
     std::vector<core::SectionRecord> out;
     std::set<int> seen;
     for (core::SectionRecord& s : parseSectionList(csection)) {
-        if (!seen.insert(sectionNumber(s)).second || !hasQuestions(s, test)) {
+        // A section that declares no question is kept: it is part of the test as written, and counts in the
+        // section line, the protocols and the time. One that declares questions the table lacks is dropped.
+        const bool declaresNone = s.count.value == 0;
+        if (!seen.insert(sectionNumber(s)).second || (!declaresNone && !hasQuestions(s, test))) {
             continue;
         }
         out.push_back(std::move(s));

@@ -25,8 +25,8 @@ std::vector<core::SectionRecord> parseSectionList(std::string_view csection);
 // number and a Q_NUMSECT in 1..count.
 bool hasQuestions(const core::SectionRecord& s, const core::QuestionTable& test);
 
-// The sections a candidate is offered: those with a question to ask, the first of several with the same
-// number, in list order.
+// The sections a candidate is offered: those with a question to ask and those that declare none (a count
+// of 0), the first of several with the same number, in list order.
 std::vector<core::SectionRecord> offeredSections(std::string_view csection, const core::QuestionTable& test);
 
 // The row of a section in the section choice: field 1 trimmed, three blanks, the name.

@@ -18,7 +18,9 @@ std::string rtfEscape(std::string_view text) {
         } else if (b == '\\' || b == '{' || b == '}') {
             out += '\\';
             out += static_cast<char>(b);
-        } else if (b >= 0x80 || b < 0x20 || b == 0x7F) {
+        } else if (b >= 0x80 || b < 0x20 || b == 0x7F || b == '%') {
+            // A "%" is written as its code too: "%%%" marks where the journal takes its next row, and a typed
+            // one must never make another such marker.
             out += "\\'";
             out += hex[b >> 4];
             out += hex[b & 0x0F];

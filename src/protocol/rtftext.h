@@ -10,9 +10,9 @@
 
 namespace kv::protocol {
 
-// A Windows-1251 text as RTF text: "\", "{" and "}" escaped with a backslash, bytes of 128 and above and
-// control characters as \'hh, and every line break (CR LF, CR or LF) as " \par ". A typed brace can therefore
-// neither end a group of the document nor start one.
+// A Windows-1251 text as RTF text: "\", "{" and "}" escaped with a backslash, bytes of 128 and above, control
+// characters and "%" as \'hh, and every line break (CR LF, CR or LF) as " \par ". A typed brace can therefore
+// neither end a group of the document nor start one, and typed text never holds the journal's "%%%" marker.
 std::string rtfEscape(std::string_view text);
 
 // Placeholder names with their values, already in RTF form.

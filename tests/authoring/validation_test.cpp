@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "formats/archive.h"
 #include "formats/bzip2.h"
+#include "support/russian_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,18 @@ TEST_F(Validation, WorkedExampleGivesTheIndexCommentAndContent) {
     EXPECT_EQ(text.find("\r\n\r\nТест: Sample test\r\nФайл проекта: "_w), text.find("\r\n"));
     EXPECT_TRUE(core::endsWith(text, "    Вопрос N 2\r\n"_w + std::string(50, '-')));
     EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(Validation, NumbersAreBuiltTheSameUnderARussianLocale) {
+    // Points written 2.50 stay 2.50 (a decimal comma would read back as 2 points).
+    const kv::testsupport::RussianLocale russian;
+    const std::string doc =
+        "<p>[HEADER]T[HEADER]</p>\r\n<p>[DESCR]D[DESCR]</p>\r\n"
+        "<p>[SECTION]1:Basics:1:0:10*[SECTION]</p>\r\n<p>[RESULT]PROC:80=good:0=poor[RESULT]</p>\r\n"
+        "<p>[QUE]Free fall?</p>\r\n<p>[DETAIL]N9.7=9.9:2.50:1[DETAIL][QUE]</p>\r\n";
+    ASSERT_TRUE(CONTRTEST("", doc)) << core::toUtf8(log());
+    EXPECT_EQ(entry("testd", "%DATA", "%RND0"), "1|1|1|2.50 |N|9.7=9.9| | | |");
+    EXPECT_EQ(kv::formats::FILEFROMARH(core::state().CFILEZIP), "T:Kvarton-QZ=3.5=pk10~htmdb!!1:Basics:1:0:10*");
 }
 
 TEST_F(Validation, EveryFaultOfEveryQuestionIsLoggedAndNothingIsBuilt) {

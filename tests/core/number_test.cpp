@@ -1,4 +1,5 @@
 #include "core/number.h"
+#include "support/russian_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,19 @@ TEST(Number, WritingLargeNumbersAndManyPlaces) {
     // The scaled number's own rounding makes no half: the nearest text at 14 places is kept.
     EXPECT_EQ(writeNumber(readNumber("44.99999999999999")), "44.99999999999999");
     EXPECT_EQ(writeNumber(readNumber("-44.99999999999999")), "-44.99999999999999");
+}
+
+TEST(Number, TheSameUnderARussianLocale) {
+    // Qt's application start takes the desktop's locale, whose printf writes a decimal comma.
+    const kv::testsupport::RussianLocale russian;
+    EXPECT_EQ(writeNumber(readNumber("2.50")), "2.50");
+    EXPECT_EQ(writeNumber(30, 1), "30.0");
+    EXPECT_EQ(writeNumber(-1234567.891, 2), "-1234567.89");
+    EXPECT_EQ(writeNumber(1, 30), "1." + std::string(30, '0'));
+    const Number n = readNumber("9.7");
+    EXPECT_DOUBLE_EQ(n.value, 9.7);
+    EXPECT_EQ(n.decimals, 1);
+    EXPECT_DOUBLE_EQ(readNumber("9,7").value, 9); // a comma ends the number, as in every locale
 }
 
 TEST(Number, RoundHalfAwayFromZero) {

@@ -4,9 +4,10 @@
 kvarton-cli builds the sample document (with a protocol template) in a scratch work folder; the built test
 program is started there as a candidate starts it, on the X server of tests/support/xvfb-test.sh, and is
 driven by xdotool: the name typed, both sections chosen, one question of every answer type answered (some
-right, some wrong), the hint opened in the page, the marker set on the plan, the sound of the last question
+right, some wrong; a number with decimals typed with the desktop's decimal comma), the hint opened in the page, the marker set on the plan, the sound of the last question
 played and the test stopped with that question unanswered. The protocol, the journal and the results table in
-"DOCUM" are then read and checked.
+"DOCUM" are then read and checked. Both programs run as on a Russian teacher's desktop, in the locale
+ru_RU.UTF-8 (decimal comma), in which every number they write or read must stay as in any other.
 
 The main window is found by its title. The places of the controls come from the program's own layout report
 (KVARTON_LAYOUT, see src/forms/layoutprobe.h), which the program writes whenever it waits for input; it names
@@ -34,12 +35,15 @@ GROUP = "9Б"
 POSITION = "ученик"
 NAME = "Петров Иван Сергеевич"
 
+# The desktop's locale: a decimal comma, as a Russian teacher's and candidate's.
+LOCALE = "ru_RU.UTF-8"
+
 # The sample's questions by their numbers: answer type as the window shows it, and what the candidate does.
 # 11 questions; 8 answered right, 2 wrong, number 11 left unanswered.
 TYPES = {1: "options", 2: "number", 3: "sequence", 4: "number", 5: "list", 6: "number", 7: "date",
          8: "correspondence", 9: "text", 10: "plan", 11: "options"}
-RIGHT = {1, 2, 3, 5, 7, 8, 9, 10}
-WRONG = {4, 6}
+RIGHT = {1, 3, 5, 6, 7, 8, 9, 10}
+WRONG = {2, 4}
 POINTS = {1: 1, 2: 1, 3: 2, 4: 2, 5: 1, 6: 1, 7: 1, 8: 2, 9: 1, 10: 2, 11: 1}
 
 
@@ -178,11 +182,14 @@ def build_test(work, tmp):
                     "T_STAT": "T", "P_SSET": "T", "T_TIME": "T", "CMD_": "1"})
     with open(os.path.join(work, "protocol.rtf"), "w", encoding="ascii") as f:
         f.write(protocol_template())
-    env = dict(os.environ, TMPDIR=tmp)
+    env = dict(os.environ, TMPDIR=tmp, LANG=LOCALE, LC_ALL=LOCALE)
     r = subprocess.run([os.path.join(BUILD, "kvarton-cli"), "build", "sample.docx", "--template", "protocol.rtf"],
                        cwd=work, env=env, capture_output=True, text=True, timeout=600)
     check(r.returncode == 0, f"kvarton-cli build failed ({r.returncode}):\n{r.stdout}\n{r.stderr}")
     check("Исполняемый тест создан!" in r.stdout, f"no success message:\n{r.stdout}")
+    # The key check after the build finds every question answerable (a key such as 9.7=9.9 too).
+    problems = [line for line in r.stdout.splitlines() if line.startswith("Вопрос ")]
+    check(not problems, "the key check found questions that cannot be answered right:\n" + "\n".join(problems))
     program = os.path.join(work, "READYTEST", "sample_1")
     check(os.access(program, os.X_OK), "no READYTEST/sample_1")
     return program
@@ -245,9 +252,9 @@ def answer(p, number):
         for n in (2, 3):
             p.click("WinTest", f"LOt{n}")
             p.wait_control("WinTest", f"BOt{n}", lambda c: c["text"].endswith("OT_1"), f"tile {n} pressed")
-    elif number == 2:  # 51
-        type_text("51")
-        p.wait_control("WinTest", "txtDV", lambda c: c["text"] == "51")
+    elif number == 2:  # 51; 52 is wrong
+        type_text("52")
+        p.wait_control("WinTest", "txtDV", lambda c: c["text"] == "52")
     elif number == 3:  # 3241
         for n, digit in zip(range(1, 5), "3241"):
             set_label(p, f"lblAn{n}", digit)
@@ -264,9 +271,9 @@ def answer(p, number):
         type_text("18")
         key("Return")
         p.wait_control("WinTest", "cboSpis", lambda c: c["text"] == "180°", "180° chosen")
-    elif number == 6:  # 9.7 to 9.9; 5 is outside
-        type_text("5")
-        p.wait_control("WinTest", "txtDV", lambda c: c["text"] == "5")
+    elif number == 6:  # 9.7 to 9.9, typed with the desktop's decimal comma
+        type_text("9,8")
+        p.wait_control("WinTest", "txtDV", lambda c: c["text"] == "9,8")
     elif number == 7:  # 12.04.1961
         key("Home")
         type_text("12041961")
@@ -444,7 +451,7 @@ def check_documents(docum):
         check(attempts == ("0" if n == 11 else "1"), f"question {n}: attempts {attempts}")
         check(hint.strip() == ("Да" if n == 9 else "Нет"), f"question {n}: hint {hint!r}")
         check(int(points) == POINTS[n], f"question {n}: points {points}")
-    for n, given in ((1, "0110"), (2, "51"), (3, "3241"), (4, "1"), (5, "180°"), (6, "5.0"), (7, "12.04.1961"),
+    for n, given in ((1, "0110"), (2, "52"), (3, "3241"), (4, "1"), (5, "180°"), (6, "9.8"), (7, "12.04.1961"),
                      (8, "ВБА"), (9, "АМПЕР"), (11, "")):
         check(rows[n][2] == given, f"question {n}: answer given {rows[n][2]!r}, expected {given!r}")
     check(rows[10][2].startswith("PLAN: "), f"plan answer {rows[10][2]!r}")
@@ -495,6 +502,10 @@ def main():
     if not os.environ.get("DISPLAY"):
         print("e2e_test.py: no DISPLAY (run it through tests/support/xvfb-test.sh)", file=sys.stderr)
         return 1
+    installed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    if not any(name.lower().replace("-", "") == LOCALE.lower().replace("-", "") for name in installed):
+        print(f"e2e_test.py: the locale {LOCALE} is missing (scripts/packages.sh generates it)", file=sys.stderr)
+        return 1
     scratch = tempfile.mkdtemp(prefix="kv-e2e-")
     work = os.path.join(scratch, "work")
     tmp = os.path.join(scratch, "tmp")
@@ -509,7 +520,7 @@ def main():
         # reading of the keyboard map).
         subprocess.run(["setxkbmap", "-layout", "ru"], check=True, timeout=TIMEOUT)
         folder = os.path.dirname(program)
-        env = dict(os.environ, TMPDIR=tmp, KVARTON_LAYOUT=p.layout_file)
+        env = dict(os.environ, TMPDIR=tmp, KVARTON_LAYOUT=p.layout_file, LANG=LOCALE, LC_ALL=LOCALE)
         p.process = subprocess.Popen([program], cwd=folder, env=env, stdout=log, stderr=subprocess.STDOUT)
         order = take_test(p)
         check_documents(os.path.join(folder, "DOCUM"))

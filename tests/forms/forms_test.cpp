@@ -8,6 +8,7 @@
 #include "forms/rtftext.h"
 #include "forms/testing.h"
 #include "recording_dialogs.h"
+#include "support/russian_locale.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -285,6 +286,59 @@ TEST_F(Forms, ControlValues) {
     setValue("rtf", "WinT", R"({\rtf1{\fonttbl{\f0 Arial;}}\f0 Line\par \'c4\'e0})");
     EXPECT_EQ(kv::core::toUtf8(getValue("rtf", "WinT").toString()).substr(0, 5), "{\\rtf");
     EXPECT_TRUE(recorder().messages.empty());
+}
+
+TEST_F(Forms, NumberBoxTakesWhatItsMaskAllows) {
+    // A "9" is a place for a digit, the first one also for a minus sign; the decimals after "." are typed with a
+    // point or the desktop's comma. A key the mask does not allow is dropped as it is typed.
+    const struct {
+        const char* mask;
+        const char* typed;
+        const char* shown;
+        double value;
+    } cases[] = {
+        {"999", "-55", "-55", -55},
+        {"999", "-555", "-55", -55},
+        {"99", "-5", "-5", -5},
+        {"99", "555", "55", 55},
+        {"99", "100", "10", 10},
+        {"9999", "1000", "1000", 1000},
+        {"999.9", "123.4", "123.4", 123.4},
+        {"999.9", "12.45", "12.4", 12.4},
+        {"9999", "12.5", "125", 125},
+        {"9999", "1a", "1", 1},
+        {"9999", "--1", "-1", -1},
+        {"9999", "+5", "5", 5},
+        {"99.99", ".25", ".25", 0.25},
+        {"99.99", "0,25", "0,25", 0.25},
+        {"99.9", "9,7", "9,7", 9.7},
+    };
+    for (const auto& c : cases) {
+        WindowDef w{.name = "WinT", .width = 300, .height = 100};
+        w.controls = {masked("txtDV", 0, 0, 100, 22, MaskType::Number, c.mask)};
+        ASSERT_TRUE(defineWindow(w));
+        auto* box = qobject_cast<QLineEdit*>(widgetOf("WinT", "txtDV"));
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text().toStdString(), c.shown) << c.mask << " / " << c.typed;
+        EXPECT_DOUBLE_EQ(getValue("txtDV", "WinT").toNumber(), c.value) << c.mask << " / " << c.typed;
+        releaseWindow("WinT");
+    }
+}
+
+TEST_F(Forms, NumbersAreTheSameUnderARussianLocale) {
+    const kv::testsupport::RussianLocale russian;
+    EXPECT_EQ(Value(9.7).toString(), "9.7");
+    EXPECT_EQ(Value(0.1 + 0.2).toString(), "0.3");
+    EXPECT_EQ(Value(-1234.5).toString(), "-1234.5");
+    EXPECT_DOUBLE_EQ(Value("2.5").toNumber(), 2.5);
+    EXPECT_EQ(Value(" 12.7kg").toInt(), 12);
+    WindowDef w{.name = "WinT", .width = 300, .height = 100};
+    w.controls = {masked("txtDV", 0, 0, 100, 22, MaskType::Number, "99.9")};
+    ASSERT_TRUE(defineWindow(w));
+    setValue("txtDV", "WinT", 9.7);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(widgetOf("WinT", "txtDV"))->text().toStdString(), "9.7");
+    EXPECT_DOUBLE_EQ(getValue("txtDV", "WinT").toNumber(), 9.7);
 }
 
 TEST_F(Forms, EmptyHotKeySwallowsItsKey) {

@@ -29,30 +29,6 @@ TEST(NumberMaskTest, OneMoreIntegerPlaceAndAsManyDecimals) {
     }
 }
 
-TEST(NumberMaskTest, TypedTextFitsTheMaskWithALeadingSign) {
-    struct Case {
-        std::string key, typed;
-        bool fits;
-    } cases[] = {
-        {"-5", "-5", true},      {"-5", "-55", true},      {"-5", "-555", false},   {"5", "-5", true},
-        {"5", "55", true},       {"5", "555", false},      {"1=100", "100", false}, {"125", "1000", true},
-        {"12.5", "123.4", true}, {"12.5", "12.45", false}, {"125", "12.5", false},  {"125", "", true},
-        {"125", "1a", false},    {"125", "--1", false},    {"0.25", ".25", true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fitsNumberMask(numberMaskOfKey(c.key), c.typed), c.fits) << c.key << " / " << c.typed;
-    }
-}
-
-TEST(NumberMaskTest, ANegativeKeyCanBeAnswered) {
-    // What the box lets through reads back as the key.
-    const NumberMask m = numberMaskOfKey("-5");
-    ASSERT_TRUE(fitsNumberMask(m, "-5"));
-    Entry e;
-    e.number = -5;
-    EXPECT_TRUE(judge("N", "-5", e).right);
-}
-
 TEST(VariantTest, KeyPartsAndDrawing) {
     const Variants v = parseVariants(" 12, 7 ,Paris = 3,4*\"1,5\",2*Франция "_w);
     ASSERT_EQ(v.answers.size(), 3u);

@@ -4,6 +4,7 @@
 #include "core/cp1251.h"
 #include "core/questiontable.h"
 #include "core/random.h"
+#include "player/completion.h"
 #include "player/drawing.h"
 #include "player/sections.h"
 
@@ -86,12 +87,26 @@ TEST(Sections, ListsWrittenByOtherTools) {
     }
     EXPECT_TRUE(parseSectionList("**").empty());
 
-    // Offered: only sections with a question to ask, the first of a repeated number.
+    // Offered: the sections with a question to ask and those that declare none, the first of a repeated
+    // number; a section declaring questions the table lacks is left out.
     const core::QuestionTable t = table({{1, 1}, {1, 2}, {3, 1}, {4, 7}});
-    const auto offered = offeredSections("1:A:2:0:5*2:Empty:3:0:5*1:Again:2:0:5*4:Outside:2:0:5*3:C:1:0:5*", t);
-    ASSERT_EQ(offered.size(), 2u);
+    const auto offered =
+        offeredSections("1:A:2:0:5*2:Empty:3:0:5*1:Again:2:0:5*4:Outside:2:0:5*3:C:1:0:5*5:None:0:0:7*", t);
+    ASSERT_EQ(offered.size(), 3u);
     EXPECT_EQ(offered[0].name, "A");
     EXPECT_EQ(offered[1].name, "C");
+    EXPECT_EQ(offered[2].name, "None");
+}
+
+TEST(Sections, ASectionOfNoQuestionsCountsInTheLineAndTheTime) {
+    core::QuestionTable t = table({{1, 1}, {1, 2}, {3, 1}});
+    const auto offered = offeredSections("1:A:2:0:5*2:Intro:0:0:10*3:C:1:0:5*", t);
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[1].name, "Intro");
+    EXPECT_EQ(sectionLine(offered), " (Раздел: 1 2 3 )"_w);
+    EXPECT_EQ(totalMinutes(offered), 20);
+    core::Random rng(1);
+    EXPECT_EQ(prepareQuestions(t, offered, 1, rng), 3);
 }
 
 TEST(Drawing, BadSectionsRunWithWhatCanBeUsed) {
@@ -184,13 +199,18 @@ TEST(Drawing, SameSeedSameRunAndResetForTheNextCandidate) {
     prepareQuestions(b, list, 2, rb);
     EXPECT_EQ(a.visible(), b.visible());
     a.set(a.visible().front(), &core::Question::TIMER_Q, 30);
-    resetQuestions(a);
+    // The table is reset as the end of a run resets it.
+    resetQuestionTable(a);
     EXPECT_EQ(a.count(), 16u);
     a.forEach([](std::size_t, const core::Question& q) {
         EXPECT_EQ(q.TIMER_Q, 0);
         EXPECT_EQ(q.N_RND, 0);
         EXPECT_TRUE(q.SHOW_Q.empty());
     });
+    // The next candidate's draw starts from the same table: the same seed gives the same run again.
+    core::Random again(99);
+    prepareQuestions(a, list, 2, again);
+    EXPECT_EQ(a.visible(), b.visible());
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // record of attempts, the statistics and the choice of the next question.
 
 #include "core/dialogs.h"
+#include "core/random.h"
 #include "core/state.h"
+#include "player/answerentry.h"
 #include "player/judging.h"
+#include "support/russian_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -143,11 +146,19 @@ TEST(JudgeTest, NumberIsWrittenWithTheKeysDecimalsAndRangesIncludeTheirEnds) {
         {"N", "1.5=2.5", number(2.5), {}, "", "2.5", true},
         {"N", "-3=-1", number(-2), {}, "", "-2", true},
         {"N", "0=5", number(0), {}, "", "0", true},
-        // Keys that are not numbers are never met: no range of zeros lets the untouched box through.
+        // A key without "=" is met by its own text only.
         {"N", "abc", number(0), {}, "", "0", false},
-        {"N", "abc=def", number(0), {}, "", "0", false},
-        {"N", "5=", number(5), {}, "", "5", false},
         {"N", "", number(0), {}, "", "0", false},
+        // The bounds of a range read as numbers do: their leading numeric part, 0 when there is none.
+        {"N", "0=", number(0), {}, "", "0", true},
+        {"N", "0=", number(1), {}, "", "1", false},
+        {"N", "-5=x", number(-3), {}, "", "-3", true},
+        {"N", "-5=x", number(0), {}, "", "0", true},
+        {"N", "-5=x", number(1), {}, "", "1", false},
+        {"N", "-5=x", number(-6), {}, "", "-6", false},
+        {"N", "abc=def", number(0), {}, "", "0", true},
+        {"N", "5=", number(5), {}, "", "5", false}, // from 5 to 0: nothing
+        {"N", "1.5=2.5kg", number(2.5), {}, "", "2.5", true},
     };
     for (const Case& c : cases) {
         check(c);
@@ -218,6 +229,24 @@ TEST(JudgeTest, ListChoiceComparesTheShownPosition) {
     }
 }
 
+TEST(JudgeTest, ListKeyNamesItsItemByTheNumberItReadsAs) {
+    // The right position comes from the shuffled list: "2.7" names no item, "2abc" reads as 2.
+    for (const auto& [key, right] : {std::pair<std::string, std::string>{"2.7=a,b,c", ""},
+                                     {"2abc=a,b,c", "b"},
+                                     {"x=a,b,c", ""},
+                                     {"-1=a,b,c", ""}}) {
+        core::Random rng(5);
+        const ShuffledList shown = shuffleList(key, rng);
+        const std::string position = shown.correct;
+        EXPECT_EQ(position.empty() ? "" : shown.items.at(std::stoul(position) - 1), right) << key;
+        for (int at = 1; at <= 3; ++at) {
+            const Verdict v =
+                judge("V", key, list(at, shown.items.at(static_cast<std::size_t>(at) - 1)), listAt(position));
+            EXPECT_EQ(v.right, std::to_string(at) == position) << key << " at " << at;
+        }
+    }
+}
+
 TEST(JudgeTest, PlanZoneIncludesItsBorder) {
     const Case cases[] = {
         {"P", "100 50 20 10", marker(55, 110), {}, "", "PLAN: 110 55", true},
@@ -226,12 +255,30 @@ TEST(JudgeTest, PlanZoneIncludesItsBorder) {
         {"P", "100 50 20 10", marker(61, 120), {}, "", "PLAN: 120 61", false},
         {"P", "100 50 20 10", marker(55, 99), {}, "", "PLAN: 99 55", false},
         {"P", "100   50  20 10", marker(55, 110), {}, "", "PLAN: 110 55", true},
+        {"P", "  100   50  20 10 extra", marker(60, 120), {}, "", "PLAN: 120 60", true}, // a fifth piece ignored
         // Row 10 reads as no marker, whatever the column.
         {"P", "0 0 500 500", marker(10, 40), {}, kNoMarker, "", false},
-        // Fewer than four numbers: no zone.
+        // A piece that is missing or not a number reads as 0: the zone is a line, or a point.
         {"P", "0 0 500", marker(20, 0), {}, "", "PLAN: 0 20", false},
-        {"P", "0 0 500 x", marker(0, 0), {}, "", "PLAN: 0 0", false},
-        {"P", "", marker(0, 0), {}, "", "PLAN: 0 0", false},
+        {"P", "0 0 500", marker(0, 300), {}, "", "PLAN: 300 0", true},
+        {"P", "0 0 500 x", marker(0, 0), {}, "", "PLAN: 0 0", true},
+        {"P", "x 50 20 10", marker(55, 10), {}, "", "PLAN: 10 55", true},
+        {"P", "x 50 20 10", marker(55, 30), {}, "", "PLAN: 30 55", false},
+        {"P", "", marker(0, 0), {}, "", "PLAN: 0 0", true},
+        {"P", "", marker(1, 0), {}, "", "PLAN: 0 1", false},
+    };
+    for (const Case& c : cases) {
+        check(c);
+    }
+}
+
+TEST(JudgeTest, NumbersAreTheSameUnderARussianLocale) {
+    const testsupport::RussianLocale russian;
+    const Case cases[] = {
+        // The sample's range: a number with decimals is recorded with its point and read back whole.
+        {"N", "9.7=9.9", number(9.7), {}, "", "9.7", true},        {"N", "0.5=1.5", number(1.6), {}, "", "1.6", false},
+        {"N", "0.5=1.5", number(1.5), {}, "", "1.5", true},        {"N", "12.50", number(12.5), {}, "", "12.50", true},
+        {"Z", "", number(2.5), variant("2.50"), "", "2.50", true},
     };
     for (const Case& c : cases) {
         check(c);
@@ -337,6 +384,14 @@ TEST(StatisticsTest, CaptionsAndBarsCountTheRunningTest) {
     const Statistics none = statistics(core::QuestionTable{}, 0, 304);
     EXPECT_EQ(none.widthLeft, 0);
     EXPECT_EQ(none.captionLeft, "Осталось   0 (  0.0%)"_w);
+}
+
+TEST(StatisticsTest, CaptionsAreTheSameUnderARussianLocale) {
+    const testsupport::RussianLocale russian;
+    const Statistics s =
+        statistics(running({{2, 1}, {2, 1}, {2, 1}, {1, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}), 10, 304);
+    EXPECT_EQ(s.captionRight, "Верно      3 ( 30.0%)"_w);
+    EXPECT_EQ(s.captionLeft, "Осталось   6 ( 60.0%)"_w);
 }
 
 TEST(StatisticsTest, TheEndOfTheQuestionsAsksWhileAttemptsAreLeft) {

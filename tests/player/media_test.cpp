@@ -231,23 +231,6 @@ TEST_F(MediaTest, BadPictureFilesGiveAMessageAndNoWindow) {
     }
 }
 
-TEST(PlanZone, InsideWithEdges) {
-    const struct {
-        const char* key;
-        PlanPoint p;
-        bool inside;
-    } cases[] = {
-        {"100 50 40 30", {50, 100}, true},            // top-left corner
-        {"100 50 40 30", {80, 140}, true},            // bottom-right corner
-        {"100 50 40 30", {81, 120}, false},           // one row below
-        {"100 50 40 30", {60, 99}, false},            // one column left
-        {"  100   50  40 30 extra", {60, 120}, true}, // runs of blanks, a fifth piece ignored
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(insideZone(c.key, c.p), c.inside) << c.key << " " << c.p.row << "," << c.p.col;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Sound
 

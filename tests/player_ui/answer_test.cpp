@@ -181,6 +181,8 @@ const std::vector<Q> kAllTypes = {
     {"Z", "5,6=2,3*3,3", "<p>Z1 + Z2 = ?</p>"},                                 // 15
     {"Z", "ДА,НЕТ=2*3"_w, "<p>Z1 простое?</p>"_w},                              // 16
     {"P", "100 50 20 10", ""},                                                  // 17
+    {"N", "9.7=9.9", ""},                                                       // 18
+    {"N", "0.5=1.5", ""},                                                       // 19
 };
 
 // Every answer type through its control: what is entered, the refusal or the verdict and the answer recorded.
@@ -244,6 +246,12 @@ TEST_F(Answers, EveryTypeThroughItsControls) {
         {17, marker(60, 120), "", 2, "PLAN: 120 60"}, // the corner of the zone counts as inside
         {17, marker(61, 100), "", 1, "PLAN: 100 61"},
         {17, marker(10, 110), "Не установлен маркер!"_w, 0, ""}, // row 10 reads as no marker
+        // Decimals typed with a point or the desktop's comma, recorded with a point in every locale.
+        {18, keys("9,7"), "", 2, "9.7"},
+        {18, keys("9.9"), "", 2, "9.9"},
+        {18, keys("9,6"), "", 1, "9.6"},
+        {19, keys("1,6"), "", 1, "1.6"},
+        {19, keys("0.5"), "", 2, "0.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("question " + std::to_string(c.q) + " answer " + c.answer);

@@ -251,6 +251,7 @@ TEST_F(Player, StartTakesBothSectionsAndStopReturnsToIdle) {
     EXPECT_EQ(caption("Start"), std::string("Старт тест"_w));
     EXPECT_TRUE(GETPROPERTY(kWinTest, "txtFio", "Enabled").toBool());
     EXPECT_EQ(list()->rowCount(), 16) << "one blank row per question until the next start";
+    EXPECT_TRUE(list()->selectionModel()->selectedRows().isEmpty()) << "a blank row is highlighted";
     // The result page names the test and the candidate, and the run's row is in the results table.
     ASSERT_TRUE(page->waitLoaded());
     const std::string result = page->bodyText();
@@ -258,6 +259,7 @@ TEST_F(Player, StartTakesBothSectionsAndStopReturnsToIdle) {
     EXPECT_NE(result.find("Вопросов 10"_w), std::string::npos) << result;
     EXPECT_NE(result.find("Незачёт"_w), std::string::npos) << "nothing answered: the lower grade";
     EXPECT_TRUE(getValue("txtFio", kWinTest).toString().empty());
+    shot(widgetOf(kWinTest), "wintest-after-run");
     const std::string table = kv::testsupport::slurp(tmp.path() / "DOCUM" / "Algebra.csv");
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 2) << "heading and one run:\n" << table;
 
@@ -313,7 +315,8 @@ TEST_F(Player, SectionChoice) {
 
 // A section list another tool wrote: the empty section and the one asking too much still start a run.
 TEST_F(Player, DamagedSectionListStillRuns) {
-    playertest::Fixture f = algebra("1:Алгебра:10:40:15*7:Пусто:3:0:5*2:Геометрия:x:0:10*"_w);
+    // Section 7 declares questions the test lacks and is left out: one section is left, taken without asking.
+    playertest::Fixture f = algebra("1:Алгебра:10:40:15*7:Пусто:3:0:5*"_w);
     f.settings->setL(0, "T_SECT", true);
     ASSERT_TRUE(open(f));
     start();
@@ -321,6 +324,19 @@ TEST_F(Player, DamagedSectionListStillRuns) {
     ASSERT_TRUE(g.LTEMA) << "only one section is usable: taken without asking";
     EXPECT_EQ(g.KOLQUETEST, 10);
     EXPECT_EQ(caption("lblTema"), std::string(" (Раздел: 1 )"_w));
+}
+
+TEST_F(Player, ASectionOfNoQuestionsStaysInTheLineAndTheTime) {
+    // Section 2's count reads as 0 ("x" is no number): it asks nothing, but it is part of the run.
+    playertest::Fixture f = algebra("1:Алгебра:10:40:15*2:Геометрия:x:0:10*"_w);
+    ASSERT_TRUE(open(f));
+    start();
+    auto& g = core::state();
+    ASSERT_TRUE(g.LTEMA);
+    EXPECT_EQ(g.KOLQUETEST, 10);
+    EXPECT_EQ(g.TIMETEST, 25);
+    EXPECT_EQ(caption("lblTema"), std::string(" (Раздел: 1 2 )"_w));
+    EXPECT_EQ(caption("lblTT"), "025");
 }
 
 TEST_F(Player, ShuffledListInterleavesTheSections) {

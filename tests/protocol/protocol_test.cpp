@@ -1,6 +1,7 @@
 // The result documents of a run: RTF values and placeholders, the standard protocol, the journal, the results
 // table, their files in the protocol folder, and two programs finishing runs at once.
 
+#include "core/atomicfile.h"
 #include "core/cp1251.h"
 #include "core/dialogs.h"
 #include "core/text.h"
@@ -115,6 +116,7 @@ TEST(RtfValues, EscapingKeepsTypedTextAsText) {
     // Escaping comes before the line breaks, so " \par " itself is not escaped.
     EXPECT_EQ(rtfEscape("x\r\ny\nz\rw"), "x \\par y \\par z \\par w");
     EXPECT_EQ(rtfEscape(std::string("t\x01", 2)), "t\\'01");
+    EXPECT_EQ(rtfEscape("%%% 50%"), "\\'25\\'25\\'25 50\\'25");
 }
 
 TEST(RtfValues, InsertedValuesAreNotScannedAgain) {
@@ -451,6 +453,31 @@ TEST(AnswersTable, RunKeysDifferAndSayWhen) {
     EXPECT_NE(a, b);
 }
 
+TEST(Journal, ATypedMarkerIsTextAndEveryRunKeepsOneRow) {
+    Docs d;
+    kv::core::CollectingDialogs dialogs;
+    kv::core::DialogsScope scope(dialogs);
+    const std::string names[] = {"Первый"_w, "%%%", "Третий 100%"_w};
+    for (const std::string& name : names) {
+        RunResult r = run(10, 7, 2);
+        r.FIO = name;
+        r.GROUP = "%%";
+        ASSERT_TRUE(CREATEEXEDOC(r, "100%", 14, "TST", d.setup).written) << name;
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+    const std::string journal = slurp(d.setup.PATHDOC / "Physics_1.rtf");
+    EXPECT_EQ(occurrences(journal, "%%%"), 1u);
+    EXPECT_EQ(occurrences(journal, "\\row"), 4u); // the heading row and three runs
+    std::size_t last = 0;
+    for (const std::string& name : names) {
+        const std::string cell = rtfEscape(" " + name) + "\\cell";
+        EXPECT_EQ(occurrences(journal, cell), 1u) << name;
+        EXPECT_LT(last, journal.find(cell)) << name; // in the order of the runs
+        last = journal.find(cell);
+    }
+    EXPECT_LT(last, journal.find("%%%"));
+}
+
 TEST(Journal, TwoProgramsFinishingAtOnceLoseNoRow) {
     Docs d;
     fs::create_directories(d.setup.PATHDOC);
@@ -494,8 +521,16 @@ TEST(Journal, TwoProgramsFinishingAtOnceLoseNoRow) {
             EXPECT_EQ(occurrences(csv, ";" + name + ";"), 1u) << name;
         }
     }
-    for (const auto& e : fs::directory_iterator(d.setup.PATHDOC)) { // no temporary file is left behind
-        EXPECT_EQ(e.path().filename().string().rfind(".kvtmp", 0), std::string::npos) << e.path();
+    // No temporary file is left behind: none has the mark of the writer's temporary names (".NAME.kvpart-XXXXXX",
+    // as one made here shows).
+    const std::string mark = ".kvpart-";
+    kv::testsupport::TempDir probeFolder;
+    kv::core::AtomicFile probe;
+    ASSERT_TRUE(probe.open(probeFolder.path(), "Physics_1.rtf"));
+    ASSERT_EQ(probe.tempPath().filename().string().rfind(".Physics_1.rtf" + mark, 0), 0u) << probe.tempPath();
+    for (const auto& e : fs::directory_iterator(d.setup.PATHDOC)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find(mark), std::string::npos) << e.path();
     }
 }
 
@@ -509,7 +544,8 @@ TEST(OfficeReadsTheDocuments, NamesShowAsTyped) {
     d.setup.standardTemplate = kv::core::replaceAll(*d.setup.standardTemplate, "[SURNAME]", "SURNAME");
     kv::core::CollectingDialogs dialogs;
     kv::core::DialogsScope scope(dialogs);
-    const std::vector<std::string> names = {"</b><script>x</script>", "..\\..\\x", "a/b", "}{\\rtf1", "Щука Ёж"_w};
+    const std::vector<std::string> names = {
+        "</b><script>x</script>", "..\\..\\x", "a/b", "}{\\rtf1", "Щука Ёж"_w, "%%% 50%"};
     std::vector<fs::path> protocols;
     for (const auto& name : names) {
         RunResult r = run(1, 1, 0);

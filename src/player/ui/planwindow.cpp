@@ -1,9 +1,7 @@
 #include "player/ui/planwindow.h"
 
 #include "core/dialogs.h"
-#include "core/number.h"
 #include "core/state.h"
-#include "core/text.h"
 #include "forms/forms.h"
 #include "forms/msgbox.h"
 #include "forms/ownerbutton.h"
@@ -127,14 +125,6 @@ PlanPoint SETPLANZONA(PlanPoint& zona, int row, int col) {
         moveAndSizeControl("lblZona", kPanel, row - 12, col - 10, kMarkerW, kMarkerH);
     }
     return zona;
-}
-
-bool insideZone(std::string_view key, PlanPoint p) {
-    const double x = core::val(core::tokenPick(key, 1, " "));
-    const double y = core::val(core::tokenPick(key, 2, " "));
-    const double w = core::val(core::tokenPick(key, 3, " "));
-    const double h = core::val(core::tokenPick(key, 4, " "));
-    return x <= p.col && p.col <= x + w && y <= p.row && p.row <= y + h;
 }
 
 PlanResult PLANTEST(const std::filesystem::path& picture, char answerType, PlanPoint zona) {

@@ -10,7 +10,6 @@
 #include "core/cp1251.h"
 
 #include <filesystem>
-#include <string_view>
 
 namespace kv::player {
 
@@ -48,9 +47,5 @@ PlanResult PLANTEST(const std::filesystem::path& picture, char answerType, PlanP
 // A click at (row, col) in pixels of the picture (scroll offset included) becomes the marker point; the
 // marker label of the open window moves so that its glyph sits on the point.
 PlanPoint SETPLANZONA(PlanPoint& zona, int row, int col);
-
-// Whether the point lies in the zone of a plan key "x y w h" (blank-separated numbers, a run of blanks
-// counting as one): x <= column <= x + w and y <= row <= y + h, the edges inside.
-bool insideZone(std::string_view key, PlanPoint p);
 
 } // namespace kv::player

@@ -32,7 +32,8 @@ constexpr core::Rgb kDimGreen{0, 128, 0};
 constexpr core::Rgb kGreen{0, 255, 0};
 
 // The question table as the question list sees it: record numbers from 1, the visible records in the
-// table's current order, the current record following the list's selection.
+// table's current order, the current record following the list's selection. Outside a run the rows name no
+// question (their labels are empty until a start numbers them): none is current, so none is highlighted.
 class QuestionSource : public RecordSource {
 public:
     std::vector<int> visibleRecords() const override {
@@ -42,7 +43,14 @@ public:
         }
         return out;
     }
-    int currentRecord() const override { return static_cast<int>(core::state().TEST.current()) + 1; }
+    int currentRecord() const override {
+        const core::QuestionTable& test = core::state().TEST;
+        const std::size_t rec = test.current();
+        if (rec >= test.recordCount() || test.record(rec).SHOW_Q.empty()) {
+            return 0;
+        }
+        return static_cast<int>(rec) + 1;
+    }
     void setCurrentRecord(int recno) override { core::state().TEST.go(static_cast<std::size_t>(recno - 1)); }
 };
 
