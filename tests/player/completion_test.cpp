@@ -205,7 +205,7 @@ TEST(Completion, FinishRunWritesTheDocumentsBeforeTheReset) {
     const std::string answers = slurp(docum / "Physics_1-answers.csv");
     EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 11);
     const std::string key = answers.substr(answers.find("\r\n") + 2, 24);
-    EXPECT_NE(slurp(docum / "Physics_1.csv").find("," + key + "\r\n"), std::string::npos) << key;
+    EXPECT_NE(slurp(docum / "Physics_1.csv").find(";" + key + "\r\n"), std::string::npos) << key;
     EXPECT_NE(answers.find(key + ";"), std::string::npos);
     EXPECT_NE(answers.find(";Физика;1;Механика;1;выбор;верно;1;7;да;2;2;2\r\n"), std::string::npos) << answers;
     EXPECT_NE(answers.find(";Физика;1;Механика;10;выбор;нет ответа;1;7;да;2;0;\r\n"), std::string::npos);
