@@ -484,7 +484,7 @@ def check_documents(docum):
     with open(answers, encoding="utf-8-sig", newline="") as f:
         rows = {int(r["Вопрос"]): r for r in csv.DictReader(f, delimiter=";")}
     check(sorted(rows) == list(range(1, 12)), f"answers table questions: {sorted(rows)}")
-    given = {1: "0110", 2: "51", 3: "3241", 4: "1", 5: "180°", 6: "5.0", 7: "12.04.1961", 8: "ВБА", 9: "АМПЕР", 11: ""}
+    given = {1: "0110", 2: "52", 3: "3241", 4: "1", 5: "180°", 6: "9.8", 7: "12.04.1961", 8: "ВБА", 9: "АМПЕР", 11: ""}
     for n, r in rows.items():
         verdict = "верно" if n in RIGHT else "неверно" if n in WRONG else "нет ответа"
         check(r["Ключ прогона"] == got["Ключ прогона"] and r["Фамилия Имя Отчество"] == NAME,
