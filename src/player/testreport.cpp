@@ -129,12 +129,8 @@ public:
         } else {
             loaded_ = package_ ? READPACKAGE(file) : READTEST(file);
         }
-        archive_ = file;
-        if (!package_ && loaded_.ok) {
-            // The loader removes its copy of the container file; the comment is read from one of its own.
-            archive_ = folder_ + "comment.pkd";
-            formats::RESTOFILE(file, "TEST", "IMG", archive_);
-        }
+        // A program's container file is the loader's copy in the scratch folder, kept for its media.
+        archive_ = package_ || !loaded_.ok ? file : folder_ + std::string(kArchiveFile);
     }
     ~LoadedTest() {
         if (!folder_.empty()) {
@@ -208,7 +204,7 @@ std::vector<std::string> checkLoadedTest(const std::string& archive, const std::
     for (std::string& line : sectionProblems(g.CSECTION)) {
         lines.push_back(std::move(line));
     }
-    for (std::string& line : mediaProblems(g.PATHTMP, media, g.TEST)) {
+    for (std::string& line : mediaProblems(media, g.TEST)) {
         lines.push_back(std::move(line));
     }
     for (std::string& line : keys()) {

@@ -9,6 +9,7 @@
 #include "player/answerentry.h"
 #include "player/answerstate.h"
 #include "player/judging.h"
+#include "player/mediastore.h"
 #include "player/questionpage.h"
 #include "player/ui/completion.h"
 #include "player/ui/media.h"
@@ -222,6 +223,7 @@ void CLICKBIL() {
         core::MSGMY(error);
         return;
     }
+    extractMediaOf(g.TEXTQUE); // the pictures the page shows
     if (PageView* v = pageView(kWinTest, "Browser")) {
         v->setBodyHtml(g.TEXTQUE);
     }
