@@ -25,7 +25,8 @@ constexpr const char* kPlay1 = "Play1";
 // The sound player belongs to the test window and goes with it.
 SoundPlayer* play1() {
     QWidget* window = widgetOf(kWinTest);
-    return window ? dynamic_cast<SoundPlayer*>(window->findChild<QObject*>(kPlay1)) : nullptr;
+    return window ? dynamic_cast<SoundPlayer*>(window->findChild<QObject*>(kPlay1, Qt::FindDirectChildrenOnly))
+                  : nullptr;
 }
 
 // A media file of the test in the scratch folder, written there from the test's container file on first use:
