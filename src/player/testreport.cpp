@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 namespace kv::player {
 
@@ -232,6 +233,8 @@ public:
         saved_.CHTMLHEAD = g.CHTMLHEAD;
         saved_.CHTMLBODY = g.CHTMLBODY;
         saved_.CHTMLEND = g.CHTMLEND;
+        saved_.mediaArchive = g.mediaArchive;
+        saved_.mediaEntries = g.mediaEntries;
     }
     ~LoadedStateGuard() {
         auto& g = core::state();
@@ -247,6 +250,8 @@ public:
         g.CHTMLHEAD = std::move(saved_.CHTMLHEAD);
         g.CHTMLBODY = std::move(saved_.CHTMLBODY);
         g.CHTMLEND = std::move(saved_.CHTMLEND);
+        g.mediaArchive = std::move(saved_.mediaArchive);
+        g.mediaEntries = std::move(saved_.mediaEntries);
     }
     LoadedStateGuard(const LoadedStateGuard&) = delete;
     LoadedStateGuard& operator=(const LoadedStateGuard&) = delete;
@@ -260,6 +265,8 @@ private:
         std::string TEXTTEST, CPROCBALL;
         std::vector<std::pair<double, std::string>> ARESULT;
         std::string CZAGHTML, CHTMLHEAD, CHTMLBODY, CHTMLEND;
+        std::string mediaArchive;
+        std::unordered_map<std::string, core::GlobalState::MediaEntry> mediaEntries;
     } saved_;
 };
 
