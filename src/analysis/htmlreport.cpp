@@ -1,5 +1,7 @@
 #include "analysis/htmlreport.h"
 
+#include "core/text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -174,34 +176,17 @@ std::string decimal(double value, int decimals) {
 }
 
 std::string escapeHtml(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+    // Control characters become blanks and a byte that starts no whole UTF-8 sequence becomes U+FFFD, so that
+    // whatever a table holds the page stays valid UTF-8; then the markup characters are escaped.
+    std::string valid;
+    valid.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c < 32 || c == 127 ? ' ' : static_cast<char>(c);
-            }
+            valid += c < 32 || c == 127 ? ' ' : static_cast<char>(c);
             ++i;
             continue;
         }
-        // A whole UTF-8 sequence, or U+FFFD for a byte that does not start one.
         const std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
         bool ok = len > 0 && i + len <= s.size();
         for (std::size_t k = 1; ok && k < len; ++k) {
@@ -215,14 +200,14 @@ std::string escapeHtml(std::string_view s) {
             ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
         }
         if (ok) {
-            out.append(s.substr(i, len));
+            valid.append(s.substr(i, len));
             i += len;
         } else {
-            out += "\xEF\xBF\xBD";
+            valid += "\xEF\xBF\xBD";
             ++i;
         }
     }
-    return out;
+    return core::htmlEscape(valid);
 }
 
 std::string reportHtml(const Analysis& a, std::string_view madeOn) {

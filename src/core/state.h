@@ -13,8 +13,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,13 @@ struct GlobalState {
     std::string CHTMLHEAD;
     std::string CHTMLBODY;
     std::string CHTMLEND;
+    // The media files of the loaded test stay in its container file until first used (player/mediastore.h).
+    struct MediaEntry {
+        std::uint64_t offset = 0, size = 0; // the stored bytes in the container file
+        bool written = false;               // already a file in PATHTMP
+    };
+    std::string mediaArchive;                                 // the container file; empty when no test is loaded
+    std::unordered_map<std::string, MediaEntry> mediaEntries; // by Windows-1251 entry name
 
     // ---- player: the test run ----
     std::string PATHDOC;                        // folder of the protocols, ends with the separator

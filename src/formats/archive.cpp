@@ -283,6 +283,22 @@ std::string STRFROMARH(std::string_view CFILEARH, std::string_view CENTRY, bool 
     return unpacked.code == BZ_OK ? std::move(unpacked.data) : codeText(unpacked.code);
 }
 
+std::vector<ArhEntry> entryTableArh(std::string_view CFILEARH) {
+    return openArchive(CFILEARH).entries;
+}
+
+std::optional<std::string> entryDataArh(std::string_view CFILEARH, const ArhEntry& entry) {
+    std::ifstream file(core::fsPath(CFILEARH), std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string data = readEntry(file, entry);
+    if (data.size() != entry.size) {
+        return std::nullopt;
+    }
+    return data;
+}
+
 std::vector<std::string> LISTFILEARH(std::string_view CFILEARH) {
     auto arh = openArchive(CFILEARH);
     std::vector<std::string> names;

@@ -60,6 +60,13 @@ std::vector<std::string> LISTFILEARH(std::string_view CFILEARH);
 // of the file are dropped.
 std::vector<ArhEntry> READDESCRARH(std::istream& file, std::uint64_t fileSize);
 
+// The entry table of the archive file (READDESCRARH), read once for callers that keep it; empty when the
+// file is not a readable archive.
+std::vector<ArhEntry> entryTableArh(std::string_view CFILEARH);
+
+// The stored bytes of one entry of that table; nothing when the file cannot be read to the entry's end.
+std::optional<std::string> entryDataArh(std::string_view CFILEARH, const ArhEntry& entry);
+
 // True for a name that can be written inside a folder without leaving it: not empty, not "." or "..",
 // no "/" or "\", no ":" drive prefix, and no byte below 32.
 bool isSafeEntryName(std::string_view name);

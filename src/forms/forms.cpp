@@ -63,7 +63,7 @@ ControlRec* findControl(const std::string& window, const std::string& control) {
     }
     const std::string k = key(control);
     for (auto& c : win->controls) {
-        if (key(c->name) == k) {
+        if (c->key == k) {
             return c.get();
         }
     }
@@ -417,6 +417,7 @@ bool defineControl(const std::string& window, const ControlDef& def) {
     }
     auto ctl = std::make_unique<ControlRec>();
     ctl->name = def.name;
+    ctl->key = key(def.name);
     ctl->window = win->name;
     ctl->def = def;
     ctl->scaled = win->def.scaled;

@@ -22,6 +22,7 @@ struct WindowRec;
 
 struct ControlRec {
     std::string name;   // as defined
+    std::string key;    // the name as lookups compare it (upper case, trimmed), made once
     std::string window; // owning window's name as defined
     ControlDef def;     // attributes and handlers as defined
     bool scaled = false;

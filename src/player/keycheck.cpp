@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "player/answerentry.h"
 #include "player/loader.h"
+#include "player/mediastore.h"
 #include "player/questionpage.h"
 
 #include <algorithm>
@@ -254,11 +255,10 @@ std::string lowerExtension(std::string_view name) {
 
 } // namespace
 
-std::vector<std::string> mediaProblems(std::string_view folder, const std::vector<std::string>& media,
-                                       const core::QuestionTable& test) {
+std::vector<std::string> mediaProblems(const std::vector<std::string>& media, const core::QuestionTable& test) {
     std::vector<std::string> out;
     for (const std::string& name : media) {
-        const auto content = core::readFile(std::string(folder) + name);
+        const auto content = mediaContent(name);
         if (content && !contentMatches(lowerExtension(name), *content)) {
             out.push_back("Файл «"_w + name + "» не является файлом «."_w + lowerExtension(name) +
                           "», как говорит его расширение. Сохраните его в формате, который назван расширением"_w);
@@ -270,7 +270,7 @@ std::vector<std::string> mediaProblems(std::string_view folder, const std::vecto
         if (answerKind(q.A_TYPE) != AnswerKind::Plan || plan.empty()) {
             continue;
         }
-        const auto content = core::readFile(std::string(folder) + plan);
+        const auto content = mediaContent(plan);
         const auto size = content ? pictureSize(*content) : std::nullopt;
         if (!size) {
             continue;

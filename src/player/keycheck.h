@@ -44,9 +44,9 @@ std::string testNameProblem(std::string_view comment);
 // apart: one line per entry, empty when all is well.
 std::vector<std::string> sectionProblems(std::string_view csection);
 
-// The media of a loaded test in folder (the names the loader wrote there): a file whose content is not what
-// its extension says, and the zone of a plan question that lies outside its picture. One line per problem.
-std::vector<std::string> mediaProblems(std::string_view folder, const std::vector<std::string>& media,
-                                       const core::QuestionTable& test);
+// The media of the loaded test (the names the loader listed, read from its container file): a file whose
+// content is not what its extension says, and the zone of a plan question that lies outside its picture. One
+// line per problem.
+std::vector<std::string> mediaProblems(const std::vector<std::string>& media, const core::QuestionTable& test);
 
 } // namespace kv::player

@@ -11,6 +11,7 @@
 #include "formats/bzip2.h"
 #include "formats/resources.h"
 #include "formats/settings.h"
+#include "player/mediastore.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -80,12 +81,17 @@ std::optional<int> fieldNumber(double value, std::string_view fieldName) {
 }
 
 // Everything after the resources are in place: archive, settings, question table, content, start page.
-LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool withSettings) {
+LoadResult loadFromArchive(const std::string& archive, bool withSettings) {
     auto& g = core::state();
 
     // Step 3: the comment.
     const ArchiveComment comment = parseArchiveComment(formats::FILEFROMARH(archive));
-    std::vector<std::string> entries = formats::LISTFILEARH(archive);
+    const std::vector<formats::ArhEntry> table = formats::entryTableArh(archive);
+    std::vector<std::string_view> entries;
+    entries.reserve(table.size());
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        entries.emplace_back(table[i].name);
+    }
     if (entries.empty()) {
         return failed(failureText("Данные теста повреждены: архив теста не читается."_w));
     }
@@ -104,31 +110,19 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
         return failed(unpackFailure(content, "содержание теста"_w, kContentLimit));
     }
 
-    // Step 6: every other entry into PATHTMP under its own name.
-    std::vector<std::string> names;
-    std::unordered_set<std::string> seen;
-    for (std::string& name : entries) {
-        if (name != kIndexEntry && name != kContentEntry && !isReservedName(name) && seen.insert(name).second) {
-            names.push_back(std::move(name));
-        }
-    }
-    formats::ExtractReport report;
-    formats::FILEFROMARH(archive, names, false, g.PATHTMP, &report);
-    if (removeArchive) {
-        core::removeFile(archive);
-    }
-    const std::unordered_set<std::string> skipped(report.skippedNames.begin(), report.skippedNames.end());
+    // Step 6: every other entry is a media file, written into PATHTMP under its own name when first used
+    // (player/mediastore.h); the container file stays until the scratch folder is emptied. A name that is not a
+    // plain file name is never written.
     LoadResult result;
-    for (const std::string& name : names) {
-        if (skipped.contains(name)) {
-            continue; // not a plain file name: never written
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(entries.size());
+    for (std::string_view name : entries) {
+        if (name != kIndexEntry && name != kContentEntry && !isReservedName(name) && formats::isSafeEntryName(name) &&
+            seen.insert(name).second) {
+            result.media.emplace_back(name);
         }
-        if (!core::fileExists(g.PATHTMP + core::platformName(name))) {
-            return failed(failureText(std::string("Не удаётся записать файл теста "_w) + name +
-                                      std::string(" во временную папку."_w)));
-        }
-        result.media.push_back(name);
     }
+    setMediaSource(archive, table, result.media);
 
     // Step 7: the settings, which also create the empty question table.
     if (withSettings) {
@@ -171,7 +165,7 @@ LoadResult loadFromArchive(const std::string& archive, bool removeArchive, bool 
     std::string page;
     page.reserve(g.CZAGHTML.size() + parts.description.size() + g.CHTMLEND.size());
     page.append(g.CZAGHTML).append(parts.description).append(g.CHTMLEND);
-    std::string().swap(parts.description);
+    extractMediaOf(parts.description);
     if (!core::writeFile(g.PATHTMP + std::string(kStartPage), page)) {
         return failed(failureText("Не удаётся записать файл теста sh.html во временную папку."_w));
     }
@@ -274,7 +268,7 @@ LoadResult READTEST(std::string_view module) {
         const std::string name = core::pathText(module.empty() ? g.FILESTART : core::fileNameOf(module));
         return failed(failureText(std::string("Программа "_w) + name + std::string(" не содержит теста."_w)));
     }
-    return loadFromArchive(archive, true, true);
+    return loadFromArchive(archive, true);
 }
 
 LoadResult READPACKAGE(std::string_view archivePath) {
@@ -285,7 +279,7 @@ LoadResult READPACKAGE(std::string_view archivePath) {
     if (!core::fileExists(archivePath)) {
         return failed(failureText(std::string("Отсутствует файл теста "_w) + core::pathText(archivePath) + "."));
     }
-    return loadFromArchive(std::string(archivePath), false, false);
+    return loadFromArchive(std::string(archivePath), false);
 }
 
 void clearLoadedTest() {
@@ -299,6 +293,7 @@ void clearLoadedTest() {
     g.CPROCBALL.clear();
     g.ARESULT.clear();
     g.CZAGHTML.clear();
+    clearMediaSource();
 }
 
 void emptyScratchFolder(std::string_view folder) {

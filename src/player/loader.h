@@ -1,8 +1,8 @@
 #pragma once
 // Loading the test a program carries: the container archive (resource "TEST"/"IMG") and the settings table
-// (resource "TPTL"/"SETT") are extracted into the scratch folder PATHTMP, the archive is unpacked, the question
-// index becomes the question table TEST, the test content is kept in memory, the grade list is parsed and the
-// start page "sh.html" is written.
+// (resource "TPTL"/"SETT") are extracted into the scratch folder PATHTMP, the question index becomes the
+// question table TEST, the test content is kept in memory, the grade list is parsed and the start page
+// "sh.html" is written. The media files stay in the archive until used (player/mediastore.h).
 //
 // Nothing here shows a message: a failed load comes back as a LoadResult with the text to show, so that the
 // player can show it in its message box and the command-line tool can print it.

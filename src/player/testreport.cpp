@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
 
 namespace kv::player {
 
@@ -134,12 +135,8 @@ public:
         } else {
             loaded_ = package_ ? READPACKAGE(file) : READTEST(file);
         }
-        archive_ = file;
-        if (!package_ && loaded_.ok) {
-            // The loader removes its copy of the container file; the comment is read from one of its own.
-            archive_ = folder_ + "comment.pkd";
-            formats::RESTOFILE(file, "TEST", "IMG", archive_);
-        }
+        // A program's container file is the loader's copy in the scratch folder, kept for its media.
+        archive_ = package_ || !loaded_.ok ? file : folder_ + std::string(kArchiveFile);
     }
     ~LoadedTest() {
         if (!folder_.empty()) {
@@ -213,7 +210,7 @@ std::vector<std::string> checkLoadedTest(const std::string& archive, const std::
     for (std::string& line : sectionProblems(g.CSECTION)) {
         lines.push_back(std::move(line));
     }
-    for (std::string& line : mediaProblems(g.PATHTMP, media, g.TEST)) {
+    for (std::string& line : mediaProblems(media, g.TEST)) {
         lines.push_back(std::move(line));
     }
     for (std::string& line : keys()) {
@@ -241,6 +238,8 @@ public:
         saved_.CHTMLHEAD = g.CHTMLHEAD;
         saved_.CHTMLBODY = g.CHTMLBODY;
         saved_.CHTMLEND = g.CHTMLEND;
+        saved_.mediaArchive = g.mediaArchive;
+        saved_.mediaEntries = g.mediaEntries;
     }
     ~LoadedStateGuard() {
         auto& g = core::state();
@@ -256,6 +255,8 @@ public:
         g.CHTMLHEAD = std::move(saved_.CHTMLHEAD);
         g.CHTMLBODY = std::move(saved_.CHTMLBODY);
         g.CHTMLEND = std::move(saved_.CHTMLEND);
+        g.mediaArchive = std::move(saved_.mediaArchive);
+        g.mediaEntries = std::move(saved_.mediaEntries);
     }
     LoadedStateGuard(const LoadedStateGuard&) = delete;
     LoadedStateGuard& operator=(const LoadedStateGuard&) = delete;
@@ -269,6 +270,8 @@ private:
         std::string TEXTTEST, CPROCBALL;
         std::vector<std::pair<double, std::string>> ARESULT;
         std::string CZAGHTML, CHTMLHEAD, CHTMLBODY, CHTMLEND;
+        std::string mediaArchive;
+        std::unordered_map<std::string, core::GlobalState::MediaEntry> mediaEntries;
     } saved_;
 };
 

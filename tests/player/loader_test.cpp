@@ -7,6 +7,7 @@
 #include "core/fileio.h"
 #include "core/state.h"
 #include "player/loader.h"
+#include "player/mediastore.h"
 #include "player/pagehtml.h"
 #include "player/start.h"
 
@@ -212,14 +213,40 @@ TEST_F(LoaderTest, ProgramLoadsIntoTheGlobalState) {
                               std::string(kHtmlBody));
     EXPECT_EQ(questionHtml(g.TEXTTEST, 2), "<p>Столица</p>"_w);
 
-    // The settings are open; the extracted table and the archive are gone; every media file is there.
+    // The settings are open and the extracted table is gone. The media stay in the archive, kept in the
+    // scratch folder, but for the start page's picture; each is written when first used.
     EXPECT_EQ(g.SETT.recordCount(), 1u);
     EXPECT_EQ(g.SETT.I("Q_SEL"), 2);
     EXPECT_EQ(r.media, (std::vector<std::string>{"snd.wav", "plan.png", "pic.gif", "testdrive.jpg"}));
-    EXPECT_EQ(folderListing(g.PATHTMP),
-              (std::vector<std::string>{"pic.gif", "plan.png", "sh.html", "snd.wav", "testdrive.jpg"}));
-    EXPECT_EQ(slurp(g.PATHTMP + "plan.png"), f.media[1].second);
+    EXPECT_EQ(folderListing(g.PATHTMP), (std::vector<std::string>{"Kvarton.pkd", "pic.gif", "sh.html"}));
+    EXPECT_EQ(slurp(g.PATHTMP + "pic.gif"), f.media[2].second);
     EXPECT_EQ(slurp(g.PATHTMP + "sh.html"), g.CZAGHTML + "<p>Описание <img src=\"pic.gif\"></p>"_w + "</body></html>");
+
+    EXPECT_TRUE(extractMedia("plan.png"));
+    EXPECT_EQ(slurp(g.PATHTMP + "plan.png"), f.media[1].second);
+    extractMediaOf(questionHtml(g.TEXTTEST, 3));
+    EXPECT_EQ(slurp(g.PATHTMP + "testdrive.jpg"), f.media[3].second);
+    EXPECT_EQ(mediaContent("snd.wav"), f.media[0].second); // read without writing
+    EXPECT_FALSE(core::fileExists(g.PATHTMP + "snd.wav"));
+    EXPECT_FALSE(extractMedia("testd"));
+    EXPECT_FALSE(extractMedia("nothing.gif"));
+}
+
+// A page's references as the browser reads them: quoted or not, in url(...), with "%xx" escapes and "&amp;",
+// UTF-8 escapes of a Cyrillic name, and a name with blanks. Words of the text that happen to name no media file write
+// nothing.
+TEST_F(LoaderTest, PagesWriteTheMediaTheyReferTo) {
+    Fixture f = sample();
+    f.media = {{"a.gif", "A"},   {"b c.png", "B"},    {"d&e.jpg", "D"},
+               {"fon.gif", "F"}, {"unused.gif", "U"}, {"раз.png"_w, "R"}};
+    const LoadResult r = loadProgram(f);
+    ASSERT_TRUE(r.ok) << core::toUtf8(r.message);
+    const auto& g = core::state();
+    extractMediaOf("<p><img src=a.gif width=10><img src=\"b c.png\"><img src='d&amp;e.jpg'>"
+                   "<td style=\"background:url(fon.gif)\"> unused <img src=\"%D1%80%D0%B0%D0%B7.png\">");
+    EXPECT_EQ(folderListing(g.PATHTMP),
+              (std::vector<std::string>{"Kvarton.pkd", "a.gif", "b c.png", "d&e.jpg", "fon.gif", "sh.html",
+                                        core::platformName("раз.png"_w)}));
 }
 
 TEST_F(LoaderTest, TestWithoutGradeListOrQuestions) {
@@ -254,7 +281,9 @@ TEST_F(LoaderTest, EntriesNamedLikeTheLoadersOwnFilesAreNotExtracted) {
     f.media.emplace_back("Kvarton.pkd", "not an archive");
     const LoadResult r = loadProgram(f);
     ASSERT_TRUE(r.ok) << core::toUtf8(r.message);
-    EXPECT_FALSE(core::fileExists(core::state().PATHTMP + "Kvarton.pkd"));
+    EXPECT_FALSE(extractMedia("Kvarton.pkd"));
+    extractMediaOf("<img src=\"Kvarton.pkd\">");
+    EXPECT_NE(slurp(core::state().PATHTMP + "Kvarton.pkd"), "not an archive"); // still the test's own archive
     EXPECT_EQ(r.media.size(), 4u);
 }
 

@@ -58,10 +58,39 @@ TEST(MediaScreens, PlanWindowWithItsMarker) {
     ASSERT_TRUE(r.shown);
     ASSERT_FALSE(shot.isNull());
     shot.save(screensDir() + "/winplan.png");
-    EXPECT_EQ(shot.size(), QSize(400, 330));
+    EXPECT_EQ(shot.height(), 330);
+    EXPECT_GE(shot.width(), 400); // wider when the caption and the button need it
     // The label's top-left corner is at the stored point; the glyph fills its middle.
     EXPECT_GT(redPixels(shot, QRect(stored.col + 3, stored.row + 3, 14, 14)), 40);
     EXPECT_EQ(redPixels(shot, QRect(stored.col + 40, stored.row + 40, 20, 20)), 0);
+}
+
+// A picture narrower than the bottom row: the window is as wide as the caption and the button need, the
+// picture at its left, the caption whole beside the button.
+TEST(MediaScreens, SmallPlanWindowShowsItsWholeCaption) {
+    core::GlobalState& g = core::state();
+    g.NSCRWIDTH = 1024;
+    g.NSCRHEIGHT = 768;
+    const QString file = screensDir() + "/small.png";
+    kv::testsupport::writePicture(file.toStdString(), 120, 90);
+    QImage shot;
+    QRect caption, ok;
+    testhooks::onModalOpen([&](const std::string& name) {
+        waitFor([] { return false; }, 300);
+        shot = widgetOf(name)->grab().toImage();
+        caption = widgetOf(name, "lblM")->geometry();
+        ok = widgetOf(name, "ButOk")->geometry();
+        testhooks::click(name, "ButOk");
+    });
+    const PlanResult r = PLANTEST(file.toStdString(), 'P', kNoMarker);
+    testhooks::onModalOpen({});
+    ASSERT_TRUE(r.shown);
+    ASSERT_FALSE(shot.isNull());
+    shot.save(screensDir() + "/winplan-small.png");
+    EXPECT_GT(shot.width(), 120);
+    EXPECT_EQ(shot.height(), 120);
+    EXPECT_LT(caption.right(), ok.left());
+    EXPECT_LE(ok.right(), shot.width() - 15);
 }
 
 // The clip's ground is blue-green, nothing like the window's black.

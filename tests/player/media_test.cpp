@@ -3,6 +3,7 @@
 #include "core/cp1251.h"
 #include "core/state.h"
 #include "forms/forms.h"
+#include "forms/qtdialogs.h"
 #include "forms/testing.h"
 #include "media_support.h"
 #include "player/ui/clipwindow.h"
@@ -186,6 +187,69 @@ TEST_F(MediaTest, ZoneQuestionAndOtherQuestionDiffer) {
     EXPECT_EQ(ro.zona, kNoMarker);
     EXPECT_FALSE(ro.markerSet);
     EXPECT_TRUE(ro.shown);
+}
+
+// "Ok" answers a click where a person aims, on its middle, delivered to the window so that whatever lies on top
+// there takes it. A small picture gets a window wide enough for the whole caption beside the button; a click
+// on the picture still records that picture pixel. A picture wider than the screen allows gives the message,
+// whose own "Ok" is clicked the same way.
+TEST_F(MediaTest, OkAnswersAClickOnItsMiddle) {
+    QtDialogs boxes; // the program's own message box instead of the recorder
+    core::state().dialogs = &boxes;
+    const struct {
+        int width, height;
+        const char* window; // the window that opens
+        const char* ok;
+    } cases[] = {{120, 90, "WinPlan", "ButOk"}, {400, 300, "WinPlan", "ButOk"}, {1100, 200, "WinMsg", "But1"}};
+    for (const auto& c : cases) {
+        const std::string file = tmp_.file("p" + std::to_string(c.width) + ".png");
+        writePicture(file, c.width, c.height);
+        const QPoint pixel(c.width - 7, c.height - 5); // near the picture's bottom-right corner
+        std::string opened;
+        bool closedByClick = false;
+        QRect caption, ok, client;
+        int captionNeeds = 0;
+        const auto clickAt = [](QWidget* target, QPoint at) {
+            QWidget* top = target->window();
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, at));
+        };
+        testhooks::onModalOpen([&](const std::string& name) {
+            opened = name;
+            QWidget* top = widgetOf(name)->window();
+            if (name == "WinPlan") {
+                QWidget* img = widgetOf("WinImage", "imgPlan");
+                clickAt(img, pixel);
+                auto* m = qobject_cast<QLabel*>(widgetOf(name, "lblM"));
+                caption = QRect(m->mapTo(top, QPoint(0, 0)), m->size());
+                captionNeeds = m->fontMetrics().horizontalAdvance(m->text());
+                client = top->rect();
+            }
+            QWidget* button = widgetOf(name, c.ok);
+            ok = QRect(button->mapTo(top, QPoint(0, 0)), button->size());
+            clickAt(button, button->rect().center());
+            closedByClick = !isWindowDefined(name);
+            if (!closedByClick) {
+                releaseWindow(name); // never left waiting
+            }
+        });
+        const PlanResult r = PLANTEST(file, 'P', kNoMarker);
+        const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(opened, c.window) << at;
+        EXPECT_TRUE(closedByClick) << at;
+        EXPECT_FALSE(isWindowDefined(c.window)) << at;
+        if (opened == "WinPlan") {
+            EXPECT_TRUE(r.shown) << at;
+            EXPECT_EQ(r.zona, (PlanPoint{pixel.y(), pixel.x()})) << at;
+            EXPECT_TRUE(client.contains(caption)) << at;
+            EXPECT_FALSE(caption.intersects(ok)) << at;
+            EXPECT_LE(captionNeeds, caption.width()) << at; // the whole caption shows
+        } else {
+            EXPECT_FALSE(r.shown) << at;
+            EXPECT_EQ(r.zona, kNoMarker) << at;
+        }
+    }
+    testhooks::onModalOpen({});
+    core::state().dialogs = &recorder();
 }
 
 TEST_F(MediaTest, SecondPlanWhileOneIsOpenDoesNothing) {

@@ -10,6 +10,7 @@
 #include "core/fileio.h"
 #include "core/state.h"
 #include "player/loader.h"
+#include "player/mediastore.h"
 #include "player/pagehtml.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,7 @@ TEST_F(RoundTrip, CheckedDocumentLoadsBack) {
               (std::vector<std::pair<double, std::string>>{
                   {90, std::string("Отлично"_w)}, {70, std::string("Хорошо"_w)}, {0, std::string("Плохо"_w)}}));
     EXPECT_EQ(r.media, (std::vector<std::string>{"bell.wav", "testdrive.jpg"}));
+    EXPECT_TRUE(extractMedia("testdrive.jpg")); // as the plan window opens it
     EXPECT_EQ(slurp(g.PATHTMP + "testdrive.jpg"), "\xFF\xD8\xFF jpeg");
     EXPECT_EQ(slurp(g.PATHTMP + "sh.html"), std::string(kHtmlHead) + style + std::string(kHtmlBody) +
                                                 "<b>Описание</b> теста"_w + std::string(kHtmlEnd));
@@ -142,7 +144,7 @@ TEST_F(RoundTrip, ProgramMadeByTheBuilderLoadsBackWithItsSettings) {
     EXPECT_EQ(g.SETT.C("TITLE_"), "Контрольная работа"_w);
     EXPECT_TRUE(g.SETT.L("Q_HINT")); // switched on by the command line, which CMD_ 2 allows
     EXPECT_EQ(g.ACLR, g.ACOLORSTEST[3]);
-    EXPECT_EQ(playertest::folderListing(g.PATHTMP), std::vector<std::string>{"sh.html"});
+    EXPECT_EQ(playertest::folderListing(g.PATHTMP), (std::vector<std::string>{"Kvarton.pkd", "sh.html"}));
 }
 
 // The whole road from a word-processor document: LibreOffice converts it, validation packs it.
@@ -198,6 +200,7 @@ TEST_F(DocumentRoundTrip, PicturesAreExtractedBesideTheStartPage) {
     ASSERT_EQ(r.media.size(), 3u);
     const std::string page = slurp(g.PATHTMP + "sh.html");
     const std::string all = page + g.TEXTTEST;
+    extractMediaOf(g.TEXTTEST); // as the question pages are shown
     for (const std::string& name : r.media) {
         EXPECT_TRUE(core::fileExists(g.PATHTMP + name)) << name;
         EXPECT_NE(all.find(name), std::string::npos) << name;
@@ -229,6 +232,7 @@ TEST_F(DocumentRoundTrip, SampleDocumentWithEveryAnswerType) {
     ASSERT_EQ(r.media.size(), 3u);
     EXPECT_EQ(r.media[0], "plan.png");
     EXPECT_EQ(r.media[1], "signal.wav");
+    EXPECT_TRUE(extractMedia("signal.wav"));
     EXPECT_EQ(slurp(g.PATHTMP + "signal.wav"), slurp(g.projectFolder + "signal.wav"));
     // The description's picture is beside the start page that shows it.
     EXPECT_NE(slurp(g.PATHTMP + "sh.html").find("src=\"" + r.media[2] + "\""), std::string::npos);

@@ -59,7 +59,12 @@ void buildTestProgram(const std::string& path, const std::string& work,
     playertest::Fixture f;
     f.comment = "Physics:Kvarton-QZ=3.5=pk10~htmdb!!1:A:1:1:5*";
     f.index = "1|1|1|1 |S|yes| | | |";
-    f.content = playertest::makeContent("<style></style></head>\r\n", "<p>Start</p>", {"<p>Q</p>"}, "");
+    // The start page shows the pictures, which the program writes into its scratch folder to show them.
+    std::string start = "<p>Start</p>";
+    for (const auto& [name, bytes] : media) {
+        start += "<img src=\"" + name + "\">";
+    }
+    f.content = playertest::makeContent("<style></style></head>\r\n", start, {"<p>Q</p>"}, "");
     f.media = media;
     const std::string arh = work + "merge";
     playertest::buildArchive(f, arh, work);
@@ -79,7 +84,7 @@ TEST(PlayerStart, CopyCarryingATestUnpacksIt) {
     for (const std::string& file : filesUnder(fs::path(tmpdir) / "kvts")) {
         names.push_back(fs::path(file).filename().string());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"sh.html", "testdrive.jpg"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Kvarton.pkd", "sh.html", "testdrive.jpg"}));
     player.terminate();
     player.wait();
 }
@@ -102,7 +107,7 @@ TEST(PlayerStart, ProgramInAFolderOfAnyNameStarts) {
     for (const std::string& file : filesUnder(fs::path(tmpdir) / "kvts")) {
         names.push_back(fs::path(file).filename().string());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"sh.html", "Рисунок 1.jpg"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Kvarton.pkd", "sh.html", "Рисунок 1.jpg"}));
     player.terminate();
     player.wait();
 }

@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "forms/forms.h"
+#include "player/mediastore.h"
 #include "player/runticket.h"
 #include "player/ui/clipwindow.h"
 #include "player/ui/planwindow.h"
@@ -25,13 +26,16 @@ constexpr const char* kPlay1 = "Play1";
 // The sound player belongs to the test window and goes with it.
 SoundPlayer* play1() {
     QWidget* window = widgetOf(kWinTest);
-    return window ? dynamic_cast<SoundPlayer*>(window->findChild<QObject*>(kPlay1)) : nullptr;
+    return window ? dynamic_cast<SoundPlayer*>(window->findChild<QObject*>(kPlay1, Qt::FindDirectChildrenOnly))
+                  : nullptr;
 }
 
-// A media file of the test in the scratch folder: the stored name is Windows-1251, the file has the
-// platform's name for it.
+// A media file of the test in the scratch folder, written there from the test's container file on first use:
+// the stored name is Windows-1251, the file has the platform's name for it.
 std::filesystem::path mediaFile(std::string_view cp1251Name) {
-    return core::fsPath(core::state().PATHTMP + core::platformName(core::alltrim(cp1251Name)));
+    const std::string_view name = core::alltrim(cp1251Name);
+    extractMedia(name);
+    return core::fsPath(core::state().PATHTMP + core::platformName(name));
 }
 
 // The open question's record, or nothing when no question is open.

@@ -1,12 +1,17 @@
 #include "player/ui/planwindow.h"
 
 #include "core/dialogs.h"
+#include "core/number.h"
+#include "core/qtext.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "forms/forms.h"
 #include "forms/msgbox.h"
 #include "forms/ownerbutton.h"
 
+#include <algorithm>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -14,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <string>
 #include <system_error>
 
 namespace kv::player {
@@ -38,6 +44,20 @@ constexpr qint64 kMaxPixelsPerByte = 16384;
 constexpr char16_t kMarkerGlyph = 0x25C9;
 constexpr const char* kMarkerFont = "DejaVu Sans";
 constexpr int kMarkerW = 20, kMarkerH = 21;
+
+// The bottom row: the caption "lblM" from column 20, then "ButOk", 100 wide, 15 from the right edge.
+constexpr int kCaptionCol = 20, kButtonW = 100, kButtonRight = 15, kCaptionGap = 15;
+constexpr const char* kCaptionFont = "Arial";
+constexpr int kCaptionPoints = 10;
+
+// The narrowest window whose bottom row holds the whole caption and the button beside it: a window only as
+// wide as a small picture would put the caption over the button.
+int minimumWidth(const std::string& caption) {
+    QFont f(core::toQString(fontFamily(kCaptionFont)));
+    f.setPointSize(kCaptionPoints);
+    const int captionW = QFontMetrics(f).horizontalAdvance(core::toQString(caption));
+    return kCaptionCol + captionW + kCaptionGap + kButtonW + kButtonRight;
+}
 
 struct Picture {
     QImage image;
@@ -143,7 +163,10 @@ PlanResult PLANTEST(const std::filesystem::path& picture, char answerType, PlanP
     g.AWHPICT = {picW, picH};
     const bool tall = picH > static_cast<int>(g.NSCRHEIGHT - 100 * g.KH);
     g.NHWIN = tall ? static_cast<int>(g.NSCRHEIGHT - 150 * g.KH) : picH + 30;
-    const int W = picW, H = g.NHWIN;
+    const std::string caption =
+        zoneQuestion ? "Установите маркер в зону правильного ответа"_w : "Дополнительный рисунок к вопросу"_w;
+    // The picture keeps its own pixels at the window's left; a wider window only widens the bottom row.
+    const int W = std::max(picW, minimumWidth(caption)), H = g.NHWIN;
     const core::ColorScheme& aclr = g.ACLR;
 
     WindowDef w{.name = kWin,
@@ -192,7 +215,7 @@ PlanResult PLANTEST(const std::filesystem::path& picture, char answerType, PlanP
         }
         SETCROSSCURSOR(kPanel, "imgPlan");
     }
-    defineControl(kWin, button("ButOk", W - 115, H - 27, 100, 23)
+    defineControl(kWin, button("ButOk", W - kButtonW - kButtonRight, H - 27, kButtonW, 23)
                             .caption("Ok")
                             .font("Arial", 11)
                             .flat()
@@ -200,12 +223,18 @@ PlanResult PLANTEST(const std::filesystem::path& picture, char answerType, PlanP
                             .hot(aclr[0])
                             .onAction([] { releaseWindow(kWin); }));
     paintGradient(aclr[0]);
-    defineControl(kWin, label("lblM", 20, H - 25, 10, 10)
-                            .caption(zoneQuestion ? "Установите маркер в зону правильного ответа"_w
-                                                  : "Дополнительный рисунок к вопросу"_w)
-                            .font("Arial", 10)
+    defineControl(kWin, label("lblM", kCaptionCol, H - 25, 10, 10)
+                            .caption(caption)
+                            .font(kCaptionFont, kCaptionPoints)
                             .transparent()
                             .autoSize());
+    // The caption only tells; a click on it goes to whatever lies under it, and the button stays on top.
+    if (QWidget* m = widgetOf(kWin, "lblM")) {
+        m->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (QWidget* ok = widgetOf(kWin, "ButOk")) {
+        ok->raise();
+    }
     for (auto& edge : LBLBOX("lblW", 0, 0, H - 2, W - 2, 2, {aclr[2], aclr[2]})) {
         defineControl(kWin, edge);
     }

@@ -9,6 +9,7 @@
 #include "player/answerentry.h"
 #include "player/answerstate.h"
 #include "player/judging.h"
+#include "player/mediastore.h"
 #include "player/questionpage.h"
 #include "player/runticket.h"
 #include "player/ui/completion.h"
@@ -225,6 +226,7 @@ void CLICKBIL() {
         core::MSGMY(error);
         return;
     }
+    extractMediaOf(g.TEXTQUE); // the pictures the page shows
     // The list is locked before the page is waited for, so that no other question can be chosen meanwhile.
     if (g.SETT.L("Q_NEXT") || g.SETT.I("Q_REP") == 0) {
         disableControl("Grid1", kWinTest);
