@@ -121,25 +121,6 @@ std::string newToken() {
     return text;
 }
 
-// Moves from to to unless to exists; false otherwise.
-bool moveNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno == EEXIST) {
-        return false;
-    }
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return true;
-    }
-    if (errno == EEXIST) {
-        return false;
-    }
-    std::error_code ec;
-    return !fs::exists(to, ec) && ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 bool readSmall(const fs::path& path, std::string& text) {
     std::string reason;
     return readWhole(path, text, reason);
@@ -152,9 +133,6 @@ void applyFileAccess(int fd, const FolderAccess& access) {
     }
     ::fchmod(fd, access.fileMode);
 }
-
-// Names of a takeover in progress: the lock file moved aside by a program that found it old.
-constexpr std::string_view kTakeoverMark = ".takeover-";
 
 } // namespace
 
@@ -259,25 +237,89 @@ FolderLock::Try FolderLock::tryRecordLock(const fs::path& folder) {
     return Try::Failed;
 }
 
+namespace {
+
+// What a lock file or a guard says of the process that made it.
+std::string selfDescription() {
+    const auto self = core::processStat(static_cast<long>(::getpid()));
+    return "host=" + hostName() + "\npid=" + std::to_string(::getpid()) +
+           "\nstart=" + (self ? self->startTime : std::string()) + "\n";
+}
+
+// Makes path exclusively with text in it; false with errno set when it exists or cannot be made.
+bool makeExclusive(const fs::path& path, const std::string& text, const FolderAccess* access) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    if (access) {
+        applyFileAccess(fd, *access);
+    }
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int error = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.c_str());
+        errno = error == 0 ? EIO : error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FolderLock::takeGuard(const fs::path& folder) {
+    // Every change of the lock file (making it, taking it over, removing it) is made under this guard, a second
+    // file made exclusively and removed a few system calls later. Without it a program that found a lock file
+    // old could remove the one a live holder made meanwhile, and two programs would write at once.
+    const fs::path guard = folder / kLockGuardName;
+    // Each guard is told from the next by a token of its own, so that a program taking the guard again and again
+    // never looks like one guard left standing.
+    if (makeExclusive(guard, selfDescription() + "guard=" + newToken() + "\n", nullptr)) {
+        return true;
+    }
+    if (errno != EEXIST) {
+        return false;
+    }
+    // A guard is held for microseconds: one whose maker is gone, or that stays unchanged for a second, was
+    // left by a program killed while holding it.
+    std::string text;
+    if (!readSmall(guard, text)) {
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!seenGuard_ || text != *seenGuard_) {
+        seenGuard_ = text;
+        guardSince_ = now;
+    }
+    if (holderGone(holderOf(text)) || now - guardSince_ >= kStaleGuardAge) {
+        ::unlink(guard.c_str());
+        seenGuard_.reset();
+    }
+    return false;
+}
+
+void FolderLock::releaseGuard(const fs::path& folder) {
+    ::unlink((folder / kLockGuardName).c_str());
+}
+
 FolderLock::Try FolderLock::tryLockFile(const fs::path& folder) {
     const fs::path file = folder / kExclusiveLockName;
     if (token_.empty()) {
         token_ = newToken();
     }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        applyFileAccess(fd, folderAccess(folder.parent_path()));
-        const auto self = core::processStat(static_cast<long>(::getpid()));
-        const std::string text = "host=" + hostName() + "\npid=" + std::to_string(::getpid()) +
-                                 "\nstart=" + (self ? self->startTime : std::string()) + "\ntoken=" + token_ + "\n";
-        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ::fsync(fd);
-        ::close(fd);
-        if (!written) {
-            reason_ = systemReason(errno);
-            ::unlink(file.c_str());
-            return Try::Failed;
-        }
+    if (!takeGuard(folder)) {
+        return Try::Busy;
+    }
+    const Try result = lockFileUnderGuard(folder, file);
+    releaseGuard(folder);
+    return result;
+}
+
+FolderLock::Try FolderLock::lockFileUnderGuard(const fs::path& folder, const fs::path& file) {
+    const FolderAccess access = folderAccess(folder.parent_path());
+    const std::string text = selfDescription() + "token=" + token_ + "\n";
+    if (makeExclusive(file, text, &access)) {
         lockFile_ = file;
         return Try::Taken;
     }
@@ -286,33 +328,26 @@ FolderLock::Try FolderLock::tryLockFile(const fs::path& folder) {
         return Try::Failed;
     }
     // Held by another: taken over only when that holder is provably gone or the file is old.
-    std::string text;
-    if (!readSmall(file, text)) {
-        return Try::Busy; // gone meanwhile, or not readable yet: the next try tells
+    std::string held;
+    if (!readSmall(file, held)) {
+        return Try::Busy; // gone meanwhile: the next try tells
     }
     const auto now = std::chrono::steady_clock::now();
-    if (!seenHolder_ || text != *seenHolder_) {
-        seenHolder_ = text;
+    if (!seenHolder_ || held != *seenHolder_) {
+        seenHolder_ = held;
         seenSince_ = now;
     }
-    // A file being written has no holder yet: only its age tells.
-    const bool gone = holderGone(holderOf(text)) || now - seenSince_ >= staleAge_;
-    if (!gone) {
+    // A file left half written has no holder: only its age tells.
+    if (!holderGone(holderOf(held)) && now - seenSince_ < staleAge_) {
         return Try::Busy;
     }
-    // The old file is moved aside first, so that of two programs taking it over at once only one removes
-    // it; a file moved aside that is not the one found old (a new holder's) is put back.
-    const fs::path aside = folder / (std::string(kExclusiveLockName) + std::string(kTakeoverMark) + token_);
-    if (::rename(file.c_str(), aside.c_str()) != 0) {
-        return Try::Busy;
-    }
-    std::string movedText;
-    if (readSmall(aside, movedText) && movedText != text) {
-        moveNoReplace(aside, file);
-    }
-    ::unlink(aside.c_str());
+    ::unlink(file.c_str());
     seenHolder_.reset();
-    return Try::Busy; // the next try makes the lock file anew
+    if (makeExclusive(file, text, &access)) {
+        lockFile_ = file;
+        return Try::Taken;
+    }
+    return Try::Busy;
 }
 
 FolderLock::~FolderLock() {
@@ -320,10 +355,18 @@ FolderLock::~FolderLock() {
         ::close(fd_); // closing the file ends its record lock
     }
     if (!lockFile_.empty()) {
-        // Removed only while it is still this holder's: one that was taken over belongs to another now.
+        // Removed only while it is still this holder's (one taken over belongs to another now), under the guard.
+        const fs::path folder = lockFile_.parent_path();
+        bool guarded = false;
+        for (int tries = 0; tries < 400 && !(guarded = takeGuard(folder)); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         std::string text;
         if (readSmall(lockFile_, text) && text.find("token=" + token_ + "\n") != std::string::npos) {
             ::unlink(lockFile_.c_str());
+        }
+        if (guarded) {
+            releaseGuard(folder);
         }
     }
 }

@@ -16,6 +16,10 @@ namespace kv::protocol {
 
 inline constexpr std::string_view kLockFileName = ".kvarton.lock";
 inline constexpr std::string_view kExclusiveLockName = ".kvarton.lck";
+// The guard under which the lock file is made, taken over and removed; held for a few system calls.
+inline constexpr std::string_view kLockGuardName = ".kvarton.lck.guard";
+// A guard seen unchanged this long was left by a program killed while holding it.
+inline constexpr std::chrono::milliseconds kStaleGuardAge{1000};
 inline constexpr std::chrono::milliseconds kLockWait{30000};
 // A lock file unchanged for this long belongs to a holder that hangs or has gone: a writer holds the lock for
 // a fraction of a second.
@@ -63,6 +67,9 @@ private:
     enum class Try { Taken, Busy, Unsupported, Failed };
     Try tryRecordLock(const std::filesystem::path& folder);
     Try tryLockFile(const std::filesystem::path& folder);
+    Try lockFileUnderGuard(const std::filesystem::path& folder, const std::filesystem::path& file);
+    bool takeGuard(const std::filesystem::path& folder);
+    static void releaseGuard(const std::filesystem::path& folder);
 
     int fd_ = -1;
     std::filesystem::path lockFile_; // the lock file held
@@ -73,6 +80,9 @@ private:
     std::optional<std::string> seenHolder_;
     std::chrono::steady_clock::time_point seenSince_{};
     std::chrono::milliseconds staleAge_{};
+    // The guard as last seen held by another, and since when.
+    std::optional<std::string> seenGuard_;
+    std::chrono::steady_clock::time_point guardSince_{};
 };
 
 // Record locks are not used when the environment variable KV_LOCK_FILE is set (to anything but empty or

@@ -247,6 +247,21 @@ TEST(SharedFolder, LockFileTakenOverOnlyFromAGoneOrOldHolder) {
     }
 }
 
+// The guard under which the lock file changes hands, left by a program killed while it held it, is removed: at
+// once when its maker is gone, after a second when nothing tells.
+TEST(SharedFolder, GuardOfAKilledProgramIsRemoved) {
+    const ScopedEnv lockFile("KV_LOCK_FILE", "1");
+    for (const std::string& text :
+         {"host=" + host() + "\npid=" + std::to_string(deadPid()) + "\nguard=x\n", std::string()}) {
+        Classroom room;
+        fs::create_directories(room.setup.PATHDOC);
+        spit(room.file(std::string(kLockGuardName)), text);
+        const FolderLock lock(room.setup.PATHDOC, 5s);
+        EXPECT_TRUE(lock.held()) << text;
+        EXPECT_FALSE(fs::exists(room.file(std::string(kLockGuardName))));
+    }
+}
+
 namespace {
 
 // Thirty programs finish a run at the same moment into one protocol folder, each writing its protocol, its
