@@ -16,12 +16,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -213,7 +216,14 @@ TEST_F(SafetyTest, KilledBuildsLeaveNoFileUnderAFinalName) {
             EXPECT_TRUE(wholeTest(work_ / "READYTEST" / name)) << name;
         }
     }
-    // A killed build cannot remove its scratch folder; the next build does.
+    // A killed build cannot remove its scratch folder; the next build does. A folder that a build killed before
+    // it claimed the folder left goes only once it is ten minutes old: the time is made to have passed.
+    for (const auto& e : fs::directory_iterator(tmp_ / "kvts")) {
+        if (!fs::exists(e.path() / ".kvowner")) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 11 * 60, 0}};
+            ::utimensat(AT_FDCWD, e.path().c_str(), times, 0);
+        }
+    }
     auto next = start({"build-pkd", QString::fromStdString(a)});
     ASSERT_EQ(finish(*next), 0);
     EXPECT_TRUE(scratchGone());
