@@ -573,6 +573,15 @@ int controlHeight(const std::string& control, const std::string& window) {
     return c && c->widget ? c->widget->height() : 0;
 }
 
+Size sizeOnScreen(int width, int height, int minWidth, int minHeight) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        width = std::clamp(avail.width() - 80, minWidth, width);
+        height = std::clamp(avail.height() - 80, minHeight, height);
+    }
+    return {width, height};
+}
+
 Rect clientRect(const std::string& window) {
     WindowRec* w = needWindow(window);
     if (!w || !w->content) {

@@ -321,6 +321,14 @@ struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 Rect clientRect(const std::string& window);
+
+// The size of a window that would like to be width x height: as large as the screen's free area allows less
+// 80 pixels each way, and never smaller than minWidth x minHeight.
+// Width and height in pixels.
+struct Size {
+    int width = 0, height = 0;
+};
+Size sizeOnScreen(int width, int height, int minWidth, int minHeight);
 void redraw(const std::string& window, const std::string& control = {});
 std::string activeWindow(); // name of the window that has the input focus, empty when none
 
@@ -370,9 +378,6 @@ std::string fontFamily(const std::string& name);
 // Files here and in ControlDef::fileName are paths in the platform's own form (core/fileio.h).
 std::string picturePath(const std::string& name);
 // Width and height in pixels of a GIF, JPG or PNG file; {0, 0} when unreadable.
-struct Size {
-    int width = 0, height = 0;
-};
 Size pictureSize(const std::string& file);
 
 } // namespace kv::forms

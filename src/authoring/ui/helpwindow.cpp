@@ -10,9 +10,6 @@
 #include "forms/msgbox.h"
 #include "forms/pageview.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <algorithm>
 
 namespace kv::authoring::ui {
@@ -68,12 +65,7 @@ void showHelpWindow() {
         MSGMY("Не удалось открыть справку."_w);
         return;
     }
-    int width = 960, height = 720;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        width = std::clamp(avail.width() - 80, 400, width);
-        height = std::clamp(avail.height() - 80, 300, height);
-    }
+    const auto [width, height] = sizeOnScreen(960, 720, 400, 300);
     WindowDef w{.name = kWinHelp,
                 .kind = WindowKind::Modal,
                 .title = "Справка - "_w + core::state().CNAMEAPP,

@@ -13,11 +13,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QScreen>
 #include <QWebEnginePage>
 
 #include <algorithm>
@@ -118,12 +116,7 @@ void showReportWindow(const std::string& page, const std::string& pdfName, const
     if (!services.choosePdf) {
         services.choosePdf = choosePdfWithQt;
     }
-    int width = 1000, height = 760;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        width = std::clamp(avail.width() - 80, 500, width);
-        height = std::clamp(avail.height() - 80, 400, height);
-    }
+    const auto [width, height] = sizeOnScreen(1000, 760, 500, 400);
     WindowDef w{.name = kWinReport,
                 .kind = WindowKind::Modal,
                 .title = "Анализ теста - "_w + core::state().CNAMEAPP,
