@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 using namespace kv::core;
@@ -48,7 +50,7 @@ TEST(ScreenSetting, ScaleFactorsAndFonts) {
 }
 
 TEST(Files, NumberedOutputName) {
-    const auto dir = std::filesystem::temp_directory_path() / "kv_numbered_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("kv_numbered_test-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string base = fromFsPath(dir) + "/Physics";

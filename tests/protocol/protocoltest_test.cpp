@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -102,7 +104,7 @@ TEST(ProtocolTest, ReadsTheTemplateFile) {
     EXPECT_EQ(PROTOCOLTEST(""), "");
     EXPECT_TRUE(rec.log.empty());
 
-    const auto dir = std::filesystem::temp_directory_path() / "kvprot-test";
+    const auto dir = std::filesystem::temp_directory_path() / ("kvprot-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto missing = (dir / "missing.rtf").string();
     EXPECT_EQ(PROTOCOLTEST(missing), "");
