@@ -1,6 +1,7 @@
 #include "authoring/ui/reportwindow.h"
 
 #include "analysis/analysis.h"
+#include "authoring/ui/pagewindow.h"
 #include "core/atomicfile.h"
 #include "core/cp1251.h"
 #include "core/fileio.h"
@@ -27,21 +28,6 @@ namespace {
 
 using namespace kv::forms;
 namespace fs = std::filesystem;
-
-constexpr core::Rgb kBack{200, 200, 200};
-constexpr core::Rgb kButton{230, 230, 230};
-constexpr core::Rgb kButtonHot{255, 255, 255};
-constexpr int kButtonWidth = 140, kButtonHeight = 25, kMargin = 8;
-
-void layoutReport() {
-    const Rect r = clientRect(kWinReport);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    const int buttonRow = h - kButtonHeight - kMargin;
-    moveAndSizeControl("Browser", kWinReport, 0, 0, w, std::max(0, buttonRow - kMargin));
-    moveAndSizeControl("butPdf", kWinReport, buttonRow, w - 2 * kButtonWidth - 3 * kMargin, kButtonWidth,
-                       kButtonHeight);
-    moveAndSizeControl("butClose", kWinReport, buttonRow, w - kButtonWidth - 2 * kMargin, kButtonWidth, kButtonHeight);
-}
 
 std::string chooseFolderWithQt(const std::string& folder) {
     const QString chosen = QFileDialog::getExistingDirectory(
@@ -116,43 +102,15 @@ void showReportWindow(const std::string& page, const std::string& pdfName, const
     if (!services.choosePdf) {
         services.choosePdf = choosePdfWithQt;
     }
-    const auto [width, height] = sizeOnScreen(1000, 760, 500, 400);
-    WindowDef w{.name = kWinReport,
-                .kind = WindowKind::Modal,
-                .title = "Анализ теста - "_w + core::state().CNAMEAPP,
-                .width = width,
-                .height = height,
-                .style = NoMinimize,
-                .back = kBack,
-                .fontName = "Arial",
-                .fontSize = 10,
-                .centered = true,
-                .onSize = layoutReport};
-    w.controls = {
-        component("Browser", 0, 0, width, height - kButtonHeight - 2 * kMargin, "shell.explorer.2"),
-        button("butPdf", width - 2 * kButtonWidth - 3 * kMargin, height - kButtonHeight - kMargin, kButtonWidth,
-               kButtonHeight)
-            .caption(std::string("Печать в PDF"_w))
-            .tooltip(std::string("Сохранить отчёт в файл PDF для печати"_w))
-            .back(kButton)
-            .hot(kButtonHot)
-            .onAction([services, pdfName] { printToPdf(services, pdfName); }),
-        button("butClose", width - kButtonWidth - 2 * kMargin, height - kButtonHeight - kMargin, kButtonWidth,
-               kButtonHeight)
-            .caption(std::string("Закрыть"_w))
-            .back(kButton)
-            .hot(kButtonHot)
-            .onAction([] { releaseWindow(kWinReport); }),
-        hotKey("keyEsc", Modifier::None, 27, [] { releaseWindow(kWinReport); }),
-    };
-    if (!defineWindow(w)) {
-        return;
-    }
-    layoutReport();
-    if (PageView* view = pageView(kWinReport, "Browser")) {
-        view->navigate(page);
-    }
-    activate(kWinReport);
+    showPageWindow(
+        {.name = kWinReport,
+         .title = "Анализ теста - "_w + core::state().CNAMEAPP,
+         .preferred = {1000, 760},
+         .least = {500, 400},
+         .buttonWidth = 140,
+         .extra = {{"butPdf", std::string("Печать в PDF"_w), std::string("Сохранить отчёт в файл PDF для печати"_w),
+                    [services, pdfName] { printToPdf(services, pdfName); }}}},
+        page);
 }
 
 void openReport(const ReportServices& given) {
